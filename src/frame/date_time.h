@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The program's date-time: days since 1899-12-30 with the time of day as the fraction.
+inline constexpr double kMsPerDay = 86400000.0;
+
+double ToDateTime(const QDateTime& local);
+QDateTime FromDateTime(double days);  // local time, to the nearest millisecond
+double NowLocal();                    // the local clock, read now
+
+QString DateText(double days);  // "yyyy-MM-dd"
+QString TimeText(double days);  // "HH:nn:ss" (hours 00-23)
+
+// Reads "H:m:s" (one or two digits each, hours < 24, minutes and seconds < 60) as a fraction of a
+// day; false when the text is no valid time of day.
+bool ParseTimeOfDay(const QString& text, double* dayFraction);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Picks the text of the build's language (both given as UTF-8).
+QString Tr(const char* english, const char* polish);
+
+// Window titles; each ends in a full stop and five blanks and is followed by the log's name.
+QString StartupTitle();
+QString SaveAsTitle();
+QString PolishMainTitle();  // the main window's title after the Polish captions
+
+// The About box.
+QString AboutCaption();
+QString AboutText();
+
+// The question asked before the program ends.
+QString CloseQuestion();
