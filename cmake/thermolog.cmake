@@ -31,7 +31,7 @@ function(thermolog_test)
     add_executable(${exe} ${T_SOURCES} $<TARGET_OBJECTS:thermolog_edition_${e}>)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${exe}
+    gtest_discover_tests(${exe} TEST_PREFIX "${exe}."
       PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                  ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)

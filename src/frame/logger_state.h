@@ -59,10 +59,10 @@ struct TLoggerState {
   double ProcessStart = 0.0;
   std::atomic<int> MarkerState{0};
 
-  // Measuring period, in milliseconds.
-  std::atomic<int> PeriodMinutesMs{0};
-  std::atomic<int> PeriodSecondsMs{0};
-  std::atomic<int> PeriodWaitMs{0};
+  // Measuring period, in milliseconds (64-bit: minutes × 60000 does not fit 32 bits).
+  std::atomic<long long> PeriodMinutesMs{0};
+  std::atomic<long long> PeriodSecondsMs{0};
+  std::atomic<long long> PeriodWaitMs{0};
 
   // Files.
   TSharedText LogFileName;

@@ -1,0 +1,149 @@
+#include "acquisition/measure_cycle.h"
+
+#include <algorithm>
+
+#include "acquisition/period.h"
+#include "device/commands.h"
+#include "device/serial_port.h"
+#include "files/log_file.h"
+#include "frame/clock.h"
+#include "frame/edition.h"
+#include "frame/number_text.h"
+
+namespace {
+
+inline constexpr int kSwitchedChainPauseMs = 2000;
+inline constexpr int kEndOfPassPauseMs = 500;
+
+void ClearReply(TLoggerState& s) { s.ReplyBuffer.fill(0); }
+
+// Sends a command unless the user has ended the program meanwhile.
+TSendResult Send(TCycle& c, const char* command) {
+  if (c.Control.StopRequested()) return TSendResult::Failed;
+  PutCommand(c.State, command);
+  return SendCommand(c.State);
+}
+
+// An adapter that was pulled out may come back as the same device: open it again, quietly.
+void ReopenIfVanished(TLoggerState& s) {
+  if (!PortIsOpen(s) || PortVanished(s)) ReopenPort(s);
+}
+
+}  // namespace
+
+char RowLetter(TLoggerState& s) {
+  switch (s.MarkerState.load()) {
+    case 10:
+      s.MarkerState = 11;
+      return 'P';
+    case 15:
+      s.MarkerState = 16;
+      return 'K';
+    default:
+      return 'N';
+  }
+}
+
+void RecomputePeriod(TLoggerState& s, const TSettings& settings) {
+  s.PeriodMinutesMs = PeriodPartMs(settings.PeriodMinutes, 60000);
+  s.PeriodSecondsMs = PeriodPartMs(settings.PeriodSeconds, 1000);
+  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
+}
+
+bool MeasurePass(TCycle& c) {
+  TLoggerState& s = c.State;
+  const TDisplayCalls& d = c.Display;
+  if (!s.Running || !c.Control.SafePoint()) return false;
+
+  TSettings settings = c.Settings.Get();
+  s.ChannelCount = std::clamp(settings.ChannelCount, 1, 9);
+  if (s.CurrentChannel == 0 || s.CurrentChannel > s.ChannelCount) s.CurrentChannel = 1;
+  const int channel = s.CurrentChannel;
+  d.Post([d, channel] { d.ShowChannel(channel); });
+
+  if (!Edition().AddressedMeters && !c.Control.Pause(kSwitchedChainPauseMs)) return false;
+
+  ReopenIfVanished(s);
+  if (ReadAvailable(s, kBufferSize)) ClearReply(s);  // stale input: the meter's answer to an alarm command
+
+  settings = c.Settings.Get();
+  if (!c.Control.Pause(1000LL * settings.DelaySeconds)) return false;
+  const QString delay = DelayText(settings.DelaySeconds, Edition().AddressedMeters);
+  d.Post([d, delay] { d.ShowDelay(delay); });
+
+  // A short reply must not carry bytes of an earlier one into its value text.
+  ClearReply(s);
+  const TSendResult sent = Send(c, s.QueryCommand);
+  if (!c.Control.Pause(kQueryPauseMs)) return false;
+
+  // From here to the log write the pass runs as one unit: no suspension falls inside it. Its
+  // display changes are posted after the write, so nothing is shown that the log could miss.
+  std::vector<std::function<void()>> shown;
+  TLogPass piece;
+  const double rowStart = Clock().Now();
+  if (channel == 1) piece.RowStart = RowStart(s.RowNumber, rowStart);
+  settings = c.Settings.Get();
+
+  const bool answered = sent == TSendResult::Sent && ReadAvailable(s, kBufferSize);
+  if (!answered) {
+    shown.push_back([d] { d.Beep(); });
+    ClearReply(s);
+    piece.Value = PlaceholderField();
+  } else {
+    Normalise(s.ReplyBuffer, s.ReplyFix);
+    const std::string text = ValueText(s.ReplyBuffer);
+    s.LastValue = Temperature(text);
+    if (channel == 1) {
+      ++s.RowNumber;
+      if (d.RowWork && !d.RunOnUi(d.RowWork, [&c] { return c.Control.StopRequested(); })) return false;
+    }
+    piece.Value = ValueField(text);
+    const QString field = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    const double x = Clock().Now();
+    const double y = s.LastValue;
+    shown.push_back([d, channel, field] { d.ShowValue(channel, field); });
+    shown.push_back([d, channel, x, y] { d.AddPoint(channel, x, y); });
+    s.ChannelValue[channel] = y;
+
+    const TAlarmCheck check =
+        CheckAlarm(y, settings.AlarmOn[channel], settings.HighLimit[channel], settings.LowLimit[channel]);
+    s.HighLimit[channel] = check.High;
+    s.LowLimit[channel] = check.Low;
+    c.ChannelAlarm[channel] = check.Level != TAlarmLevel::Inside;
+    shown.push_back([d, channel, level = check.Level] { d.ColourField(channel, level); });
+    const bool anyAlarm = std::any_of(c.ChannelAlarm.begin() + 1, c.ChannelAlarm.end(), [](bool a) { return a; });
+    shown.push_back([d, anyAlarm] { d.ShowAlarm(anyAlarm); });
+    if (!Edition().AddressedMeters) Send(c, anyAlarm ? kAlarmOnCommand : kAlarmOffCommand);
+  }
+  if (channel == s.ChannelCount) piece.RowEnd = RowEnd(RowLetter(s));
+
+  // After the user confirmed the end nothing more is written.
+  if (c.Control.StopRequested()) return false;
+  TAppendResult written;
+  {
+    std::lock_guard lock(c.LogLock);  // Save as copies and switches the log only between passes
+    written = c.Log.Append(s.LogFileName.Get(), piece);
+  }
+  for (auto& change : shown) d.Post(std::move(change));
+  if (!written.NewError.isEmpty()) d.Post([d, error = written.NewError] { d.ShowLogError(error); });
+  if (written.Recovered && d.LogRecovered) d.Post([d] { d.LogRecovered(); });
+
+  RecomputePeriod(s, c.Settings.Get());
+  if (channel == s.ChannelCount && !c.Control.Pause(s.PeriodWaitMs)) return false;
+
+  const int next = channel == s.ChannelCount ? 1 : channel + 1;
+  if (Edition().AddressedMeters) {
+    s.QueryCommand = QueryFor(next);
+    s.CurrentChannel = channel + 1;
+  } else {
+    s.SelectCommand = SwitchFor(next);
+    s.CurrentChannel = channel + 1;
+    Send(c, s.SelectCommand);
+  }
+  return c.Control.Pause(kEndOfPassPauseMs);
+}
+
+void MeasureLoop(TCycle& c) {
+  while (MeasurePass(c)) {
+  }
+}

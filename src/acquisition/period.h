@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The measuring period's parts and the wait after the last channel of a row, in milliseconds.
+// Minutes × 60000 overflows 32 bits for large minute values, so the arithmetic is 64-bit and the
+// result is bounded by kLongestWaitMs.
+inline constexpr long long kLongestWaitMs = 31LL * 24 * 3600 * 1000;  // a month
+
+long long PeriodPartMs(const QString& text, long long unitMs);  // empty, "0" or no number: 0
+long long PeriodWaitMs(long long minutesMs, long long secondsMs, int channelCount);
+
+// The delay label's text: position + 2 s with addressed meters, + 4 s with the channel switch.
+QString DelayText(int position, bool addressedMeters);

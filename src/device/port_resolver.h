@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Which device file stands for port number n (the "COM<n>" of the instruments' world), "" for none.
+// Goes through the installed resolver; without one, DefaultDeviceForPort.
+std::string DeviceForPort(int n);
+
+// Installs the function that names the device of a port number; nullptr (an empty function)
+// restores the default. Tests map numbers to pseudo-terminals here.
+void SetPortResolver(std::function<std::string(int)> resolver);
+
+// <GenericConfigLocation>/thermolog/ports/COM<n> when that entry exists (normally a symlink to a
+// device; a link whose target is missing still names the port, so an unplugged adapter is a missing
+// port rather than some other device), else BuiltInDeviceForPort(n).
+std::string DefaultDeviceForPort(int n);
+
+// COM1-COM16 = /dev/ttyUSB0-15, COM17-COM32 = /dev/ttyACM0-15, COM33-COM64 = /dev/ttyS0-31, else "".
+std::string BuiltInDeviceForPort(int n);
+
+// The folder that holds the user's COM<n> entries: <GenericConfigLocation>/thermolog/ports.
+std::string PortLinkFolder();

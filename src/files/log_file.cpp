@@ -1,0 +1,63 @@
+#include "files/log_file.h"
+
+#include <fcntl.h>
+
+#include "files/code_page.h"
+#include "files/io_error.h"
+#include "files/posix_file.h"
+#include "frame/date_time.h"
+#include "frame/texts.h"
+
+QString TitlePrefix() { return Tr("VRAXO - Temperature saving:  ", "VRAXO - Zapis temperatury:   "); }
+
+QString MarkerPrefix() { return Tr("Temperature marker:  ", "Marker tempetraury:  "); }
+
+QByteArray HeaderLines(double now, const QString& processTemperatureText) {
+  QByteArray bytes;
+  bytes.append(ToCodePage(TitlePrefix())).append(DateText(now).toLatin1()).append("\r\n");
+  bytes.append(ToCodePage(MarkerPrefix())).append(ToCodePage(processTemperatureText)).append("  v.2.95\r\n");
+  bytes.append("\r\n");
+  return bytes;
+}
+
+QString CreateLog(const QString& path) {
+  int fd = -1;
+  if (int e = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, &fd)) return IoErrorText(e);
+  const int e = CloseFile(fd);
+  return e ? IoErrorText(e) : QString();
+}
+
+QString WriteHeader(const QString& path, double now, const QString& processTemperatureText) {
+  const QByteArray bytes = HeaderLines(now, processTemperatureText);
+  int fd = -1;
+  if (int e = OpenFile(path, O_WRONLY | O_APPEND, &fd)) return IoErrorText(e);
+  qsizetype written = 0;
+  int e = WriteAll(fd, bytes.constData(), bytes.size(), &written);
+  if (!e) e = SyncFile(fd);
+  const int closeError = CloseFile(fd);
+  if (!e) e = closeError;
+  return e ? IoErrorText(e) : QString();
+}
+
+QByteArray RowStart(int rowNumber, double now) {
+  const QDateTime at = FromDateTime(now);  // one reading for both fields
+  QByteArray bytes = QByteArray::number(rowNumber);
+  bytes.append('\t').append(at.date().toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
+  bytes.append('\t').append(at.time().toString(QStringLiteral("HH:mm:ss")).toLatin1());
+  bytes.append('\t');
+  return bytes;
+}
+
+QByteArray ValueField(const std::string& valueText) {
+  QByteArray bytes(valueText.data(), qsizetype(valueText.size()));
+  bytes.append('\t');
+  return bytes;
+}
+
+QByteArray PlaceholderField() { return QByteArrayLiteral("?0000.0\t"); }
+
+QByteArray RowEnd(char letter) {
+  QByteArray bytes(1, letter);
+  bytes.append("\r\n");
+  return bytes;
+}

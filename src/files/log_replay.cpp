@@ -1,0 +1,282 @@
+#include "files/log_replay.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "files/code_page.h"
+#include "files/io_error.h"
+#include "files/posix_file.h"
+#include "frame/date_time.h"
+#include "frame/number_text.h"
+
+namespace {
+
+constexpr std::size_t kDateColumn = 30;  // line 1
+constexpr std::size_t kDateChars = 10;
+constexpr std::size_t kProcessColumn = 22;  // line 2
+constexpr std::size_t kProcessChars = 4;
+constexpr std::string_view kVersion = "  v.2.95";
+constexpr std::size_t kFirstLetterColumn = 17;
+constexpr std::size_t kLastLetterColumn = 101;
+constexpr std::size_t kTimeChars = 8;
+constexpr std::size_t kNumberChars = 6;
+constexpr std::size_t kReadChunk = 1 << 20;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int Digit(char c) { return c - '0'; }
+
+// Characters [column, column + count) of a line, 1-based, cut to the line's end.
+std::string_view Columns(const char* p, std::size_t n, std::size_t column, std::size_t count) {
+  const std::size_t from = column - 1;
+  if (from >= n) return {};
+  return {p + from, std::min(count, n - from)};
+}
+
+QString Text(std::string_view bytes) {
+  return FromCodePage(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+// The time of day of a row. "HH:MM:SS", what the program writes, is read here; every other
+// text goes through the program's general rule, which it gives the same answer for that form.
+bool ReadTime(std::string_view s, double* dayFraction) {
+  if (s.size() == kTimeChars && s[2] == ':' && s[5] == ':' && IsDigit(s[0]) && IsDigit(s[1]) &&
+      IsDigit(s[3]) && IsDigit(s[4]) && IsDigit(s[6]) && IsDigit(s[7])) {
+    const int h = Digit(s[0]) * 10 + Digit(s[1]);
+    const int m = Digit(s[3]) * 10 + Digit(s[4]);
+    const int sec = Digit(s[6]) * 10 + Digit(s[7]);
+    if (h > 23 || m > 59 || sec > 59) return false;
+    *dayFraction = (h * 3600 + m * 60 + sec) / 86400.0;
+    return true;
+  }
+  return ParseTimeOfDay(Text(s), dayFraction);
+}
+
+// The number of a value field, as ReadDecimal reads it. The meter's form "dddd.d", nearly every
+// field of a log, is read here without a division: whole part + tenths[d] gives the nearest double
+// to the text for every such text (checked for all 100 000 of them), as ReadDecimal's one
+// rounding does. Other texts of digits with at most one point are digits over a power of ten,
+// both exact, so the one rounding of the division is right too. Anything else: ReadDecimal.
+double ReadNumber(std::string_view s) {
+  static constexpr double kTenths[] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+  static constexpr double kPowerOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (s.size() != kNumberChars) return ReadDecimal(s);
+  const unsigned d0 = unsigned(s[0]) - '0', d1 = unsigned(s[1]) - '0', d2 = unsigned(s[2]) - '0',
+                 d3 = unsigned(s[3]) - '0', d5 = unsigned(s[5]) - '0';
+  if ((d0 < 10) & (d1 < 10) & (d2 < 10) & (d3 < 10) & (d5 < 10) & (s[4] == '.'))  // no branch per character
+    return double(((d0 * 10 + d1) * 10 + d2) * 10 + d3) + kTenths[d5];
+  std::uint64_t digits = 0;
+  std::size_t point = s.size();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (IsDigit(c))
+      digits = digits * 10 + std::uint64_t(Digit(c));
+    else if (c == '.' && point == s.size())
+      point = i;
+    else
+      return ReadDecimal(s);
+  }
+  return double(digits) / kPowerOfTen[s.size() - std::min(point + 1, s.size())];
+}
+
+}  // namespace
+
+QString ProcessTemperatureText(QByteArrayView line2) {
+  const std::string_view line(line2.data(), std::size_t(line2.size()));
+  const std::size_t from = kProcessColumn - 1;
+  if (line.size() >= from + kVersion.size() && line.substr(line.size() - kVersion.size()) == kVersion)
+    return Text(line.substr(from, line.size() - kVersion.size() - from));
+  std::string_view text = Columns(line.data(), line.size(), kProcessColumn, kProcessChars);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return Text(text);
+}
+
+TReplayParser::TReplayParser(TReplayRowSink sink) : sink_(std::move(sink)) {}
+
+bool TReplayParser::Feed(const char* data, std::size_t size) {
+  const char* p = data;
+  const char* const end = data + size;
+  if (stopped_) return false;
+  if (skipLf_ && p < end) {
+    if (*p == '\n') ++p;
+    skipLf_ = false;
+  }
+  // The next LF is looked for once and kept: a file of lone CRs then costs one search per piece,
+  // not one per line.
+  const char* lf = nullptr;
+  while (p < end && !stopped_) {
+    if (!lf || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+      if (!lf) lf = end;
+    }
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(lf - p)));
+    const char* lineEnd = cr ? cr : lf;
+    if (lineEnd == end) {
+      Keep(p, std::size_t(end - p));
+      break;
+    }
+    if (carried_ == 0) {
+      Line(p, std::min(std::size_t(lineEnd - p), kReplayLineChars));
+    } else {
+      Keep(p, std::size_t(lineEnd - p));
+      const std::size_t n = carried_;
+      carried_ = 0;
+      Line(carry_.data(), n);
+    }
+    p = lineEnd + 1;
+    if (*lineEnd == '\r') {
+      if (p == end)
+        skipLf_ = true;
+      else if (*p == '\n')
+        ++p;
+    }
+  }
+  return !stopped_;
+}
+
+void TReplayParser::Finish() {
+  if (stopped_) return;
+  if (carried_ > 0) {  // the last line, without a line end
+    const std::size_t n = carried_;
+    carried_ = 0;
+    Line(carry_.data(), n);
+  }
+  while (!stopped_ && lines_ < 3) Line("", 0);
+}
+
+void TReplayParser::Keep(const char* p, std::size_t n) {
+  // An open line with nothing kept yet takes its first byte here, so carried_ > 0 marks it open.
+  const std::size_t take = std::min(n, kReplayLineChars - carried_);
+  std::memcpy(carry_.data() + carried_, p, take);
+  carried_ += take;
+}
+
+void TReplayParser::Line(const char* p, std::size_t n) {
+  switch (lines_++) {
+    case 0:
+      result_.DateText = Text(Columns(p, n, kDateColumn, kDateChars));
+      break;
+    case 1:
+      result_.ProcessTemperature = ProcessTemperatureText(QByteArrayView(p, qsizetype(n)));
+      break;
+    case 2:
+      break;
+    default:
+      Row(p, n);
+      return;
+  }
+  result_.HeaderLines = int(lines_);
+}
+
+void TReplayParser::Row(const char* p, std::size_t n) {
+  ++result_.RowLines;
+  std::size_t t = 6;
+  for (std::size_t column = 2; column <= 5; ++column)
+    if (column <= n && p[column - 1] == '\t') {
+      t = column;
+      break;
+    }
+  const std::string_view time = Columns(p, n, t + 12, kTimeChars);
+  double timeOfDay = 0;
+  if (!ReadTime(time, &timeOfDay)) {
+    result_.Error = QStringLiteral("'%1' is not a valid time").arg(Text(time));
+    stopped_ = true;
+    return;
+  }
+  if (x_ > 0 && timeOfDay + double(days_) < x_) ++days_;  // the time went back: a new day
+  x_ = timeOfDay + double(days_);
+  ++result_.Rows;
+
+  const std::string_view letters =
+      Columns(p, n, kFirstLetterColumn, kLastLetterColumn - kFirstLetterColumn + 1);
+  if (!letters.empty()) {
+    const auto last = [&letters](char letter) {
+      const void* at = memrchr(letters.data(), letter, letters.size());
+      return at ? static_cast<const char*>(at) - letters.data() : -1;
+    };
+    const std::ptrdiff_t lastP = last('P');
+    const std::ptrdiff_t lastK = last('K');
+    if (lastP >= 0) result_.StartX = x_;
+    if (lastK >= 0) result_.StopX = x_;
+    if (lastP >= 0 || lastK >= 0) result_.MarkerState = lastK > lastP ? 16 : 11;  // the later letter counts
+  }
+
+  TReplayRow row;
+  row.X = x_;
+  for (std::size_t k = 0; k < row.Y.size(); ++k) {
+    const std::size_t signColumn = t + 21 + 8 * k;
+    if (signColumn > n) break;  // this field and the later ones lie beyond the line's end
+    const char sign = p[signColumn - 1];
+    if (sign != '+' && sign != '-') continue;
+    const double number = ReadNumber(Columns(p, n, signColumn + 1, kNumberChars));
+    row.Y[k] = sign == '-' ? -number : number;
+    row.Fields |= 1u << k;
+  }
+  if (sink_) sink_(row);
+}
+
+TReplayResult ReplayLog(QByteArrayView bytes, const TReplayRowSink& sink) {
+  TReplayParser parser(sink);
+  if (parser.Feed(bytes.data(), std::size_t(bytes.size()))) parser.Finish();
+  return parser.Result();
+}
+
+namespace {
+
+// read(2), retried when interrupted. Returns the count, 0 at the end, or -errno.
+long ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return long(n);
+    if (errno != EINTR) return -long(errno);
+  }
+}
+
+}  // namespace
+
+TReplayResult ReplayLogFile(const QString& path, const std::function<void()>& begin,
+                            const TReplayRowSink& sink) {
+  TReplayResult failed;
+  int fd = -1;
+  // Non-blocking, so that a named pipe without a writer cannot hang the open; it is refused below.
+  if (const int e = OpenFile(path, O_RDONLY | O_NONBLOCK, &fd)) {
+    failed.Error = IoErrorText(e);
+    return failed;
+  }
+  struct stat info {};
+  int refusal = 0;
+  if (::fstat(fd, &info) != 0)
+    refusal = errno;
+  else if (!S_ISREG(info.st_mode))
+    refusal = S_ISDIR(info.st_mode) ? EISDIR : EACCES;  // a device or pipe could give bytes for ever
+  if (!refusal) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const std::unique_ptr<char[]> buffer(new char[kReadChunk]);
+  long n = refusal ? -refusal : ReadSome(fd, buffer.get(), kReadChunk);
+  if (n < 0) {
+    CloseFile(fd);
+    failed.Error = IoErrorText(int(-n));
+    return failed;
+  }
+  if (begin) begin();
+  TReplayParser parser(sink);
+  bool going = true;
+  while (n > 0 && going) {
+    going = parser.Feed(buffer.get(), std::size_t(n));
+    if (going) n = ReadSome(fd, buffer.get(), kReadChunk);
+  }
+  if (going && n == 0) parser.Finish();
+  const int closeError = CloseFile(fd);
+  TReplayResult result = parser.Result();
+  result.Opened = true;
+  if (result.Error.isEmpty() && n < 0) result.Error = IoErrorText(int(-n));
+  if (result.Error.isEmpty() && closeError) result.Error = IoErrorText(closeError);
+  return result;
+}

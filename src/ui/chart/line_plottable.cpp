@@ -1,0 +1,165 @@
+#include "ui/chart/line_plottable.h"
+
+#include <cmath>
+
+#include "ui/chart/axis_tickers.h"
+#include "ui/chart/column_vertices.h"
+
+namespace {
+
+// Cuts segment a-b to `r` (Liang-Barsky); false when nothing of it lies inside. Keeps far-away
+// neighbours of the view (a point a month off screen) from handing the rasteriser huge
+// coordinates.
+bool ClipSegment(const QRectF& r, QPointF& a, QPointF& b) {
+  const double dx = b.x() - a.x();
+  const double dy = b.y() - a.y();
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      if (t > t0) t0 = t;
+    } else {
+      if (t < t0) return false;
+      if (t < t1) t1 = t;
+    }
+  }
+  const QPointF start = a;
+  if (t0 > 0) a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+  if (t1 < 1) b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+  return true;
+}
+
+}  // namespace
+
+TLinePlottable::TLinePlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
+    : QCPAbstractPlottable(keyAxis, valueAxis) {
+  setSelectable(QCP::stNone);
+  setBrush(Qt::NoBrush);
+}
+
+double TLinePlottable::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
+
+QCPRange TLinePlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const {
+  foundRange = !points_.Empty();
+  if (!foundRange) return QCPRange();
+  return QCPRange(KeyOfDays(points_.MinX()), KeyOfDays(points_.MaxX()));
+}
+
+QCPRange TLinePlottable::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange&) const {
+  foundRange = !points_.Empty();
+  if (!foundRange) return QCPRange();
+  return QCPRange(points_.MinY(), points_.MaxY());
+}
+
+void TLinePlottable::draw(QCPPainter* painter) {
+  QCPAxis* keyAxis = mKeyAxis.data();
+  QCPAxis* valueAxis = mValueAxis.data();
+  if (!keyAxis || !valueAxis || points_.Size() < 2) return;
+
+  // Both axes are linear: pixel = origin + (value - low) * scale.
+  const QCPRange keys = keyAxis->range();
+  const double xLo = DaysOfKey(keys.lower);
+  const double xHi = DaysOfKey(keys.upper);
+  const double pxLo = keyAxis->coordToPixel(keys.lower);
+  const double pxPerDay = (keyAxis->coordToPixel(keys.upper) - pxLo) / (xHi - xLo);
+  const QCPRange values = valueAxis->range();
+  const double pyLo = valueAxis->coordToPixel(values.lower);
+  const double pyPerUnit = (valueAxis->coordToPixel(values.upper) - pyLo) / (values.upper - values.lower);
+  if (!(pxPerDay > 0) || !std::isfinite(pyPerUnit)) return;
+
+  // Columns one device pixel wide: on a printer the same drawing resolves its finer pixels.
+  const QTransform toDevice = painter->deviceTransform();
+  const double devicePerUnit = std::hypot(toDevice.m11(), toDevice.m12()) * deviceScale_;
+  const TColumnGrid grid{xLo, pxPerDay * (devicePerUnit > 0 ? devicePerUnit : 1)};
+
+  const TIndexRange range = VisibleRange(points_, xLo, xHi);
+  columns_.clear();
+  PixelColumns(points_, range.First, range.End, grid, columns_);
+
+  const double margin = mPen.widthF() + 2;
+  const QRectF bounds = QRectF(clipRect()).adjusted(-margin, -margin, margin, margin);
+  auto pixelY = [&](double y) { return pyLo + (y - values.lower) * pyPerUnit; };
+  auto pixel = [&](std::size_t i) {
+    return QPointF(pxLo + (points_.X(i) - xLo) * pxPerDay, pixelY(points_.Y(i)));
+  };
+  segments_.clear();
+  bars_.clear();
+  bool started = false;
+  QPointF previous;
+  auto lineTo = [&](const QPointF& p) {
+    QPointF a = previous, b = p;
+    if (started && ClipSegment(bounds, a, b)) segments_.emplace_back(a, b);
+    previous = p;
+    started = true;
+  };
+  // A dense column whose points go up and down over more than two pen widths is drawn as a bar:
+  // its zigzag covers the band from its first to its last point's x (widened by half the pen)
+  // and from its lowest to its highest y, and a filled rectangle costs a fraction of stroking
+  // tall antialiased segments. A column running one way keeps its segments.
+  const double halfPen = mPen.widthF() / 2;
+  const double barHeight = 2 * mPen.widthF();
+  double barTop = 0, barBottom = 0;  // the previous column's bar, when it was one
+  bool previousIsBar = false;
+  for (const TColumn& column : columns_) {
+    if (column.Dense()) {
+      const TMinMax& m = column.Extremes;
+      const bool turns = (m.LoAt != column.First && m.LoAt != column.End - 1) ||
+                         (m.HiAt != column.First && m.HiAt != column.End - 1);
+      const double top = pixelY(m.Hi), bottom = pixelY(m.Lo);
+      const double low = std::min(top, bottom), high = std::max(top, bottom);
+      if (turns && high - low >= barHeight) {
+        const QPointF first = pixel(column.First), last = pixel(column.End - 1);
+        // Two neighbouring bars cover the step between them when each end lies in both bars.
+        const bool covered = previousIsBar && started && previous.y() >= low && previous.y() <= high &&
+                             first.y() >= barTop && first.y() <= barBottom;
+        if (!covered) lineTo(first);
+        const QRectF bar =
+            QRectF(QPointF(first.x() - halfPen, low), QPointF(last.x() + halfPen, high)).intersected(bounds);
+        if (!bar.isEmpty()) bars_.push_back(bar);
+        previous = last;
+        previousIsBar = true;
+        barTop = low;
+        barBottom = high;
+        continue;
+      }
+    }
+    previousIsBar = false;
+    vertices_.clear();
+    AppendVertices(column, vertices_);
+    for (std::size_t i : vertices_) lineTo(pixel(i));
+  }
+
+  applyDefaultAntialiasingHint(painter);
+  if (!bars_.empty()) {
+    // Bars on whole device pixels without antialiasing: the raster engine fills those as plain
+    // spans, many times faster than antialiased edges, and a bar edge moves by under a pixel.
+    bool invertible = false;
+    const QTransform toLogical = toDevice.inverted(&invertible);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (const QRectF& bar : bars_) {
+      const QRectF d = toDevice.mapRect(bar);
+      const QRectF snapped(QPointF(std::round(d.left()), std::round(d.top())),
+                           QPointF(std::round(d.right()), std::round(d.bottom())));
+      painter->fillRect(invertible ? toLogical.mapRect(snapped) : bar, mPen.color());
+    }
+    painter->restore();
+  }
+  painter->setPen(mPen);
+  painter->setBrush(Qt::NoBrush);
+  painter->drawLines(segments_.data(), int(segments_.size()));
+}
+
+void TLinePlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+  applyDefaultAntialiasingHint(painter);
+  painter->setPen(mPen);
+  const double y = rect.center().y();
+  painter->drawLine(QLineF(rect.left(), y, rect.right(), y));
+}

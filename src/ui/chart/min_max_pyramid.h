@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The lowest and the highest value of a run of points and where they are (first occurrence).
+struct TMinMax {
+  double Lo;
+  double Hi;
+  std::uint32_t LoAt;
+  std::uint32_t HiAt;
+};
+
+// Folds the value `y` of point `at` into `m`; ties keep the earlier point, so the answer does not
+// depend on the order in which parts of a run are merged.
+inline void FoldPoint(TMinMax& m, double y, std::uint32_t at) {
+  if (y < m.Lo || (y == m.Lo && at < m.LoAt)) {
+    m.Lo = y;
+    m.LoAt = at;
+  }
+  if (y > m.Hi || (y == m.Hi && at < m.HiAt)) {
+    m.Hi = y;
+    m.HiAt = at;
+  }
+}
+
+inline void FoldRun(TMinMax& m, const TMinMax& run) {
+  if (run.Lo < m.Lo || (run.Lo == m.Lo && run.LoAt < m.LoAt)) {
+    m.Lo = run.Lo;
+    m.LoAt = run.LoAt;
+  }
+  if (run.Hi > m.Hi || (run.Hi == m.Hi && run.HiAt < m.HiAt)) {
+    m.Hi = run.Hi;
+    m.HiAt = run.HiAt;
+  }
+}
+
+// Minimum and maximum of the y values of a line in blocks of kBlock points, and of pairs of blocks,
+// pairs of pairs and so on, so that the extremes of any run of whole blocks come from O(log n)
+// summaries. A summary above the first level exists once both of its halves are complete, which
+// keeps appending at amortised O(1) and needs no summary for a half-filled block above level 0.
+class TMinMaxPyramid {
+ public:
+  static constexpr std::size_t kBlock = 64;
+
+  // Adds point `at` (always the next index: 0, 1, 2, ...) with value y.
+  void Append(std::size_t at, double y);
+
+  // Forgets every summary that covers a point at index >= `count`; returns the index from which
+  // the points must be appended again (the start of the block that held `count`).
+  std::size_t Truncate(std::size_t count);
+
+  void Clear();
+
+  // Folds the extremes of the complete blocks [firstBlock, endBlock) into `m`.
+  void FoldBlocks(std::size_t firstBlock, std::size_t endBlock, TMinMax& m) const;
+
+  std::size_t Bytes() const;  // heap memory held
+
+ private:
+  std::vector<std::vector<TMinMax>> levels_;  // levels_[0]: blocks of kBlock points
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+struct TProgram;
+
+// The markers button: shows or hides the Start and Stop lines and the process temperature line.
+void Button1Click(TProgram& program);

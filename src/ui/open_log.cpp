@@ -1,0 +1,73 @@
+#include "ui/open_log.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "files/log_replay.h"
+#include "frame/texts.h"
+#include "ui/chart/chart.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/settings_window.h"
+#include "ui/startup.h"
+
+namespace {
+
+// A long log takes a moment; the pointer says so. Restored on every way out.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+}  // namespace
+
+void Otwrz1Click(TProgram& program) {
+  TForm1& form = *program.Form1;
+  TChart& chart = *form.Chart1;
+  const QString name = Dialogs().OpenFileName(&form);
+  if (name.isEmpty()) return;
+
+  TReplayResult result;
+  {
+    TWaitCursor wait;
+    // Nothing changes until the file has given its first bytes: a name that cannot be read
+    // leaves the lines, the log name and Connect as they were.
+    const auto begin = [&] {
+      program.State.LogFileName.Set(name);  // shared text: a measuring pass may read the name at any time
+      chart.ClearLines();
+    };
+    // Straight into the chart's lines, row by row: no second copy of a long log.
+    const auto draw = [&chart](const TReplayRow& row) {
+      for (int k = 1; k <= 9; ++k)
+        if (row.Fields & (1u << (k - 1))) chart.AddPoint(k, row.X, row.Y[std::size_t(k - 1)]);
+    };
+    result = ReplayLogFile(name, begin, draw);
+  }
+
+  if (result.Opened) {
+    if (result.HeaderLines >= 1) {
+      form.Panel2->setEnabled(false);
+      form.OpenComm->setEnabled(false);  // for the rest of the run: the replay ended live use
+      form.setWindowTitle(SaveAsTitle() + program.State.LogFileName.Get());
+    }
+    if (result.HeaderLines >= 2 && program.Form3) program.Form3->Edit29->setText(result.ProcessTemperature);
+    if (result.RowLines > 0) chart.SetAxisAutomatic(TAxis::Bottom, true);
+    if (result.StartX) {
+      chart.SetShapeX0(kStartShape, *result.StartX);
+      chart.SetShapeX1(kStartShape, *result.StartX);
+    }
+    if (result.StopX) {
+      chart.SetShapeX0(kStopShape, *result.StopX);
+      chart.SetShapeX1(kStopShape, *result.StopX);
+    }
+    // Atomic: the markers button reads it without a lock (no measuring runs after a replay).
+    if (result.MarkerState) program.State.MarkerState.store(*result.MarkerState);
+    if (result.Rows > 0) chart.SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + result.DateText);
+  }
+  if (!result.Error.isEmpty()) Dialogs().Message(&form, QCoreApplication::applicationName(), result.Error);
+}

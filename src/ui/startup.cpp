@@ -1,0 +1,48 @@
+#include "ui/startup.h"
+
+#include <QApplication>
+
+#include "files/config_file.h"
+#include "frame/edition.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/markers_button.h"
+#include "ui/measuring.h"
+#include "ui/polish_captions.h"
+#include "ui/settings_io.h"
+#include "ui/settings_window.h"
+
+TProgram::TProgram() = default;
+TProgram::~TProgram() = default;
+
+int StartProgram(TProgram& p) {
+  p.Form1 = std::make_unique<TForm1>(p.State);
+  p.Form1->FormCreate();
+  p.Form3 = std::make_unique<TForm3>(p.State, *p.Form1);
+  p.Form1->SetSettingsWindow(p.Form3.get());
+  p.Measuring = std::make_unique<TMeasuring>(p);
+  p.Form1->OnMarkers = [&p] { Button1Click(p); };
+  auto publish = [&p] { p.Settings.Set(ReadSettings(*p.Form1, *p.Form3)); };
+  p.Form1->OnSettingsChanged = publish;
+  p.Form3->OnSettingsChanged = publish;
+  publish();
+
+  const TConfigLoad loaded = LoadConfiguration(QStringLiteral("config.nexo"), ReadSettings(*p.Form1, *p.Form3));
+  if (!loaded.Ok) {
+    Dialogs().Message(nullptr, QStringLiteral("Application Error"), loaded.Error);
+    return 1;
+  }
+  ApplyLoadedSettings(*p.Form1, *p.Form3, loaded.Settings);
+  if (!Edition().EnglishTexts) ApplyPolishCaptions(*p.Form1, *p.Form3);
+  p.Form3->hide();
+  publish();
+  return 0;
+}
+
+int RunProgram(int argc, char** argv) {
+  QApplication app(argc, argv);
+  TProgram program;
+  if (const int code = StartProgram(program); code != 0) return code;
+  program.Form1->show();
+  return app.exec();
+}

@@ -1,0 +1,180 @@
+// thermolog-sim as a process on a real pseudo-terminal, driven through the transport.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "device/commands.h"
+#include "device/port_resolver.h"
+#include "device/serial_port.h"
+#include "frame/clock.h"
+#include "pty_pair.h"
+#include "support/simulator.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string LinkTarget(const std::string& link) {
+  char buffer[4096];
+  const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Opens the simulator's link as port 1 of a fresh state.
+class SimPort {
+ public:
+  explicit SimPort(const TSimulator& sim) {
+    SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
+    OpenPort(State, 1);
+  }
+  ~SimPort() {
+    CloseAllPorts(State);
+    SetPortResolver(nullptr);
+  }
+  TSendResult Send(const char* command) {
+    PutCommand(State, command);
+    return SendCommand(State);
+  }
+  // The reply to `query`: sends it and takes `length` bytes once they all arrived.
+  std::string Ask(const char* query, int length) {
+    if (Send(query) != TSendResult::Sent) return "<not sent>";
+    if (!WaitForWaiting(State.PortHandle, length, 3000)) return "<no reply>";
+    State.ReplyBuffer.fill(0);
+    ReadAvailable(State, kBufferSize);
+    return std::string(State.ReplyBuffer.data(), size_t(length));
+  }
+  TLoggerState State;
+};
+
+TEST(Simulator, AddressedChainAnswersInEachFamily) {
+  const struct {
+    const char* Family;
+    const char* One;
+    const char* Two;
+    const char* Nine;
+  } cases[] = {{"A", "+0021.0\r", "-0003.5\r", "+0029.0\r"},
+               {"B", "+00210\r", "-00035\r", "+00290\r"},
+               {"C", " +0021.0\r", " -0003.5\r", " +0029.0\r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Family);
+    TSimulator sim({"--chain", "addressed", "--family", c.Family, "--channel", "2=const:-3.5"});
+    ASSERT_TRUE(sim.Ready()) << sim.Output();
+    SimPort port(sim);
+    ASSERT_TRUE(PortIsOpen(port.State)) << LastPortError(port.State);
+    EXPECT_EQ(port.Ask(QueryFor(1), int(std::strlen(c.One))), c.One);
+    EXPECT_EQ(port.Ask(QueryFor(2), int(std::strlen(c.Two))), c.Two);
+    EXPECT_EQ(port.Ask(QueryFor(9), int(std::strlen(c.Nine))), c.Nine);
+    EXPECT_EQ(Waiting(port.State.PortHandle), 0);
+  }
+}
+
+TEST(Simulator, SwitchedChainAnswersTheSelectedChannelOnly) {
+  TSimulator sim({"--chain", "switched", "--channel", "5=const:81.2"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  SimPort port(sim);
+  ASSERT_TRUE(PortIsOpen(port.State));
+  EXPECT_EQ(port.Send(kWakeUpCommand), TSendResult::Sent);
+  EXPECT_EQ(port.Ask(kIdentifyCommand, 8), "+0021.0\r");
+  for (const char* ignored : {kIdentifiedCommand, kAlarmOnCommand, kAlarmOffCommand, QueryFor(2)})
+    EXPECT_EQ(port.Send(ignored), TSendResult::Sent);
+  EXPECT_EQ(port.Send(SwitchFor(5)), TSendResult::Sent);
+  // Had any of the commands above been answered, its bytes would come before these.
+  EXPECT_EQ(port.Ask(QueryFor(1), 8), "+0081.2\r");
+  ASSERT_TRUE(sim.WaitForRecords(8));
+  EXPECT_EQ(Waiting(port.State.PortHandle), 0);
+}
+
+TEST(Simulator, SilentAndLateChannels) {
+  TSimulator sim({"--channel", "1=silent", "--channel", "2=late:1000"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  SimPort port(sim);
+  EXPECT_EQ(port.Send(QueryFor(1)), TSendResult::Sent);
+  EXPECT_EQ(port.Ask(QueryFor(3), 8), "+0023.0\r");  // nothing of channel 1 came before it
+
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(port.Send(QueryFor(2)), TSendResult::Sent);
+  ASSERT_TRUE(sim.WaitForRecords(3));
+  EXPECT_EQ(Waiting(port.State.PortHandle), 0) << "a late reply came at once";
+  ASSERT_TRUE(WaitForWaiting(port.State.PortHandle, 8, 5000));
+  EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(ReadAvailable(port.State, kBufferSize));
+  EXPECT_EQ(std::string(port.State.ReplyBuffer.data(), 8), "+0022.0\r");
+}
+
+TEST(Simulator, RecordsEveryCommandExactlyWithItsTime) {
+  TSimulator sim({"--chain", "switched"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  SimPort port(sim);
+  ASSERT_EQ(port.Send(kWakeUpCommand), TSendResult::Sent);
+  SleepMs(200);
+  ASSERT_EQ(port.Send(kIdentifyCommand), TSendResult::Sent);
+  ASSERT_EQ(port.Send(kIdentifiedCommand), TSendResult::Sent);
+  PutCommand(port.State, "01t?\r");
+  ASSERT_TRUE(WriteCommand(port.State, 6));  // the zero byte too, as a faulty sender would
+  ASSERT_EQ(port.Send(SwitchFor(4)), TSendResult::Sent);
+  ASSERT_TRUE(sim.WaitForRecords(5));
+  const std::vector<std::string> expected = {"02k01\\r", "01t?\\r", "01A+0001\\r", "01t?\\r",
+                                             "\\x0002K04\\r"};
+  EXPECT_EQ(sim.Commands(), expected);
+  const auto records = sim.Records();
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_GE(records[1].Ms - records[0].Ms, 195.0);
+  EXPECT_LT(records[1].Ms - records[0].Ms, 1500.0);
+  EXPECT_LE(records[2].Ms - records[1].Ms, records[1].Ms - records[0].Ms);
+}
+
+TEST(Simulator, SpeedRunsTheProfileFast) {
+  TSimulator fast({"--speed", "100000", "--channel", "1=heat:20:80:600"});
+  ASSERT_TRUE(fast.Ready()) << fast.Output();
+  {
+    SimPort port(fast);
+    SleepMs(20);
+    EXPECT_EQ(port.Ask(QueryFor(1), 8), "+0080.0\r");
+  }
+  TSimulator slow({"--channel", "1=heat:20:80:600"});
+  ASSERT_TRUE(slow.Ready()) << slow.Output();
+  SimPort port(slow);
+  EXPECT_EQ(port.Ask(QueryFor(1), 8).substr(0, 6), "+0020.");
+}
+
+TEST(Simulator, PublishesItsLinkAndRemovesItOnExit) {
+  QTemporaryDir dir;
+  const std::string link = dir.filePath("ports/COM7").toStdString();
+  ASSERT_EQ(::mkdir(dir.filePath("ports").toLocal8Bit().constData(), 0755), 0);
+  ASSERT_EQ(::symlink("/dev/thermolog-stale", link.c_str()), 0);  // left by an earlier run
+  TSimulator sim({}, link);
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  EXPECT_EQ(LinkTarget(link), sim.Device());
+  EXPECT_TRUE(sim.Stop());
+  EXPECT_FALSE(Exists(link));
+}
+
+TEST(Simulator, UnplugAndReplug) {
+  TSimulator sim({});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  SimPort port(sim);
+  ASSERT_TRUE(PortIsOpen(port.State));
+
+  ASSERT_TRUE(sim.Unplug());
+  EXPECT_FALSE(Exists(sim.LinkPath()));
+  EXPECT_TRUE(PortVanished(port.State));
+  EXPECT_EQ(port.Send(QueryFor(1)), TSendResult::Vanished);
+  EXPECT_FALSE(ReopenPort(port.State));
+
+  ASSERT_TRUE(sim.Replug());
+  EXPECT_EQ(LinkTarget(sim.LinkPath()), sim.Device());
+  ASSERT_TRUE(ReopenPort(port.State)) << LastPortError(port.State);
+  EXPECT_EQ(port.Ask(QueryFor(1), 8), "+0021.0\r");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QThread>
+#include <chrono>
+#include <memory>
+
+#include "device/port_resolver.h"
+#include "frame/clock.h"
+#include "frame/date_time.h"
+#include "frame/edition.h"
+#include "support/simulator.h"
+#include "ui/form_fixture.h"
+#include "ui/measuring.h"
+
+inline constexpr double kFactor = 10.0;  // pauses last 1/10 of their time
+inline constexpr int kPort = 3;          // the instrument answers on COM3
+
+// The program with its windows, the accelerated clock from 2024-03-05 10:15:00, and the
+// simulator of the edition's instrument chain on COM3.
+class MeasuringTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    start_ = ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 0)));
+    clock_ = std::make_unique<TAcceleratedClock>(start_, kFactor);
+    SetClock(clock_.get());
+  }
+  void TearDown() override {
+    if (program_.Measuring) program_.Measuring->Shutdown();
+    SetClock(nullptr);
+    SetPortResolver(nullptr);
+    FormTest::TearDown();
+  }
+
+  // Starts the simulator (chain of the edition) and the program with `settings`.
+  void StartWith(std::vector<std::string> simArgs, const TSettings& settings = StartSettings()) {
+    simArgs.insert(simArgs.begin(), {"--chain", Edition().AddressedMeters ? "addressed" : "switched"});
+    sim_ = std::make_unique<TSimulator>(simArgs);
+    ASSERT_TRUE(sim_->Ready()) << sim_->Output();
+    SetPortResolver(SingleDeviceResolver(kPort, sim_->LinkPath()));
+    WriteConfig(settings);
+    ASSERT_EQ(Start(), 0);
+  }
+
+  // Another simulator takes the place of the running one at the same link, as when the adapter is
+  // pulled out and another instrument plugged in.
+  void ReplaceSimulator(std::vector<std::string> simArgs) {
+    const std::string link = sim_->LinkPath();
+    ASSERT_TRUE(sim_->Stop());
+    sim_.reset();  // its temporary folder goes with it, and the new link must not
+    simArgs.insert(simArgs.begin(), {"--chain", Edition().AddressedMeters ? "addressed" : "switched"});
+    sim_ = std::make_unique<TSimulator>(simArgs, link);
+    ASSERT_TRUE(sim_->Ready()) << sim_->Output();
+  }
+
+  static bool WaitUntil(const std::function<bool()>& done, int realMs = 20000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(2);
+    }
+    QCoreApplication::processEvents();
+    return true;
+  }
+
+  QString Caption() { return Form1().OpenComm->text(); }
+  void Press() { Form1().OpenComm->click(); }
+
+  bool Connect() {
+    Press();
+    return WaitUntil([this] { return !program_.Measuring->Scanning(); }) &&
+           Caption() == Tr("&Measure", "&Mierz");
+  }
+
+  QByteArray Log(const QString& name = QStringLiteral("talvek1.txt")) {
+    QFile f(Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QList<QByteArray> Rows(const QString& name = QStringLiteral("talvek1.txt")) {
+    QList<QByteArray> lines = Log(name).split('\n');
+    QList<QByteArray> rows;
+    for (int i = 3; i < lines.size(); ++i)
+      if (lines[i].endsWith('\r')) rows.push_back(lines[i].chopped(1));
+    return rows;
+  }
+  bool WaitForRows(int count, const QString& name = QStringLiteral("talvek1.txt")) {
+    return WaitUntil([&] { return Rows(name).size() >= count; }, 60000);
+  }
+
+  double start_ = 0;
+  std::unique_ptr<TAcceleratedClock> clock_;
+  std::unique_ptr<TSimulator> sim_;
+};

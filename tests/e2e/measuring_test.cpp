@@ -1,0 +1,216 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+
+#include "device/commands.h"
+#include "files/log_file.h"
+#include "frame/texts.h"
+#include "measuring_fixture.h"
+#include "ui/chart/chart.h"
+#include "../device/pty_pair.h"
+
+namespace {
+
+TSettings Channels(int count) {
+  TSettings s = StartSettings();
+  s.ChannelCount = count;
+  return s;
+}
+
+struct FamilyCase {
+  const char* family;
+  const char* name;
+  TReplyFix fix;
+};
+
+class ConnectFamilyTest : public MeasuringTest, public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(ConnectFamilyTest, IdentifiesTheFamilyAndWritesTheHeader) {
+  const FamilyCase& c = GetParam();
+  StartWith({"--family", c.family});
+  ASSERT_TRUE(Connect());
+  ASSERT_EQ(dialogs_.Messages().size(), 1u);
+  EXPECT_EQ(dialogs_.Messages()[0].Caption, Tr("Identifing device  :", "Znaleziono  :"));
+  EXPECT_EQ(dialogs_.Messages()[0].Text, QString::fromLatin1(c.name));
+  EXPECT_EQ(program_.State.ReplyFix, c.fix);
+  for (char b : program_.State.ReplyBuffer) ASSERT_EQ(b, 0);
+  for (char b : program_.State.CommandBuffer) ASSERT_EQ(b, 0);
+  EXPECT_EQ(Log(), HeaderLines(clock_->Now(), QStringLiteral("56")));
+  EXPECT_FALSE(Form1().Chart1->AxisAutomatic(TAxis::Bottom));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ConnectFamilyTest,
+                         ::testing::Values(FamilyCase{"A", "NEXO-A", rfNone}, FamilyCase{"B", "NEXO-B", rfInsertPoint},
+                                           FamilyCase{"C", "NEXO-C", rfDropFirst}));
+
+TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
+  StartWith({});
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(sim_->WaitForRecords(Edition().AddressedMeters ? 1 : 3));
+  const std::vector<TSimRecord> r = sim_->Records();
+  if (Edition().AddressedMeters) {
+    ASSERT_EQ(sim_->Commands(), (std::vector<std::string>{"01t?\\r"}));
+    // The identification took one pause of 1000 ms.
+    EXPECT_DOUBLE_EQ(clock_->Now(), start_ + 1000 / kMsPerDay);
+  } else {
+    ASSERT_EQ(sim_->Commands(), (std::vector<std::string>{"02k01\\r", "01t?\\r", "01A+0001\\r"}));
+    EXPECT_GE(r[1].Ms - r[0].Ms, 0.9 * 700 / kFactor);
+    EXPECT_GE(r[2].Ms - r[1].Ms, 0.9 * 1000 / kFactor);
+    EXPECT_DOUBLE_EQ(clock_->Now(), start_ + (85 + 700 + 1000 + 300) / kMsPerDay);
+  }
+}
+
+TEST_F(MeasuringTest, NoInstrumentOnTwoPortsAsksEachFourTimes) {
+  TPtyPair first, second;  // two ports whose other side never answers
+  WriteConfig();
+  ASSERT_EQ(Start(), 0);
+  SetPortResolver([&](int n) { return n == 1 ? first.Device : n == 2 ? second.Device : std::string(); });
+  Press();
+  ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }, 60000));
+  ASSERT_EQ(dialogs_.Messages().size(), 1u);
+  EXPECT_EQ(dialogs_.Messages()[0].Caption, Tr("Warning !", "Uwaga !"));
+  EXPECT_EQ(dialogs_.Messages()[0].Text, Tr("Device not responding ", "Urządzenie nie odpowiada "));
+  EXPECT_EQ(Caption(), Tr("&Connect", "&Połącz"));
+  const std::string queries = ReadLine(first.Master, 1000, 200) + ReadLine(second.Master, 1000, 200);
+  size_t count = 0;
+  for (size_t at = queries.find("01t?\r"); at != std::string::npos; at = queries.find("01t?\r", at + 1)) ++count;
+  EXPECT_EQ(count, 8u);
+  const long long perPort = Edition().AddressedMeters ? 1000 : 85 + 700 + 1000;
+  EXPECT_DOUBLE_EQ(clock_->Now(), start_ + 8 * perPort / kMsPerDay);
+  EXPECT_TRUE(Log().isEmpty());
+}
+
+TEST_F(MeasuringTest, MeasuringWritesRowsShowsValuesAndTimesThemExactly) {
+  StartWith({"--channel", "1=const:21.4", "--channel", "2=silent"}, Channels(2));
+  ASSERT_TRUE(Connect());
+  const double connected = clock_->Now();
+  Press();
+  EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));
+  EXPECT_DOUBLE_EQ(program_.State.MeasureStart, connected);
+  EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMinimum(TAxis::Bottom), connected);
+  EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMaximum(TAxis::Bottom), connected + 0.001);
+  EXPECT_EQ(Form1().Chart1->TitleLines().first(), Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
+  EXPECT_FALSE(Form3().GroupBox2->isEnabled());
+  EXPECT_FALSE(Form1().Plik1->isEnabled());
+  ASSERT_TRUE(WaitForRows(3));
+
+  // Pauses of a pass: the switch chain's 2000 ms first, the query's 1660 ms, 500 ms at the end.
+  const long long lead = Edition().AddressedMeters ? 0 : 2000;
+  const long long pass = lead + 1660 + 500;
+  const QList<QByteArray> rows = Rows();
+  for (int i = 0; i < 3; ++i) {
+    const double rowStart = connected + (lead + 1660 + i * 2 * pass) / kMsPerDay;
+    const QByteArray expected = QByteArray::number(i) + "\t2024-03-05\t" + TimeText(rowStart).toLatin1() +
+                                "\t+0021.4\t?0000.0\tN";
+    EXPECT_EQ(rows[i], expected) << i;
+  }
+  EXPECT_EQ(Form1().ValueField[1]->text(), QStringLiteral("+0021.4"));
+  EXPECT_TRUE(Form1().ValueField[2]->text().isEmpty());
+  EXPECT_GE(Form1().Chart1->PointCount(1), 3);
+  EXPECT_EQ(Form1().Chart1->PointCount(2), 0);
+  EXPECT_DOUBLE_EQ(Form1().Chart1->Point(1, 0).y(), 21.4);
+}
+
+TEST_F(MeasuringTest, ASilentChannelOneDoesNotAdvanceTheRowNumber) {
+  StartWith({}, Channels(2));
+  ASSERT_TRUE(Connect());  // channel 1 must answer to be found; then it falls silent
+  ReplaceSimulator({"--channel", "1=silent", "--channel", "2=const:-5"});
+  Press();
+  ASSERT_TRUE(WaitForRows(3));
+  for (const QByteArray& row : Rows().mid(0, 3)) {
+    EXPECT_TRUE(row.startsWith("0\t")) << row.constData();
+    EXPECT_TRUE(row.endsWith("\t?0000.0\t-0005.0\tN")) << row.toStdString();
+  }
+}
+
+TEST_F(MeasuringTest, PassesSendTheEditionsCommands) {
+  StartWith({}, Channels(2));
+  ASSERT_TRUE(Connect());
+  const size_t before = sim_->Commands().size();
+  Press();
+  const std::vector<std::string> row =
+      Edition().AddressedMeters
+          ? std::vector<std::string>{"01t?\\r", "02t?\\r"}
+          : std::vector<std::string>{"01t?\\r", "01B+2000\\r", "02K02\\r", "01t?\\r", "01B+2000\\r", "02K01\\r"};
+  // The windows must keep working meanwhile: the pass for channel 1 waits for them.
+  ASSERT_TRUE(WaitUntil([&] { return sim_->Commands().size() >= before + 2 * row.size(); }));
+  std::vector<std::string> c = sim_->Commands();
+  c.erase(c.begin(), c.begin() + long(before));
+  for (size_t i = 0; i < 2 * row.size(); ++i) EXPECT_EQ(c[i], row[i % row.size()]) << i;
+}
+
+TEST_F(MeasuringTest, AlarmsColourTheFieldsAndDriveTheLabel) {
+  TSettings s = Channels(2);
+  s.AlarmOn[1] = true;  // channel 1: 21.4 against 25/22: below the band
+  s.AlarmOn[2] = true;
+  s.HighLimit[2] = QStringLiteral("30");
+  s.LowLimit[2] = QStringLiteral("40");  // inverted band: 35 counts as too high
+  StartWith({"--channel", "1=const:21.4", "--channel", "2=const:35"}, s);
+  ASSERT_TRUE(Connect());
+  const size_t before = sim_->Commands().size();
+  Press();
+  ASSERT_TRUE(WaitForRows(1));
+  ASSERT_TRUE(WaitUntil([this] { return Form1().ValueField[2]->text() == QStringLiteral("+0035.0"); }));
+  EXPECT_EQ(Form1().ValueField[1]->palette().color(QPalette::Base), QColor(0, 0, 255));
+  EXPECT_EQ(Form1().ValueField[2]->palette().color(QPalette::Base), QColor(255, 0, 0));
+  EXPECT_EQ(Form1().ValueField[2]->palette().color(QPalette::Text), QColor(255, 255, 255));
+  EXPECT_TRUE(Form1().Label6->isVisibleTo(&Form1()));
+  if (!Edition().AddressedMeters) {
+    std::vector<std::string> c = sim_->Commands();
+    EXPECT_EQ(std::count(c.begin() + long(before), c.end(), "01B-0100\\r") >= 2, true);
+    EXPECT_EQ(std::count(c.begin() + long(before), c.end(), "01B+2000\\r"), 0);
+  }
+}
+
+TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
+  StartWith({"--channel", "1=const:20", "--channel", "2=const:30", "--channel", "3=const:40"}, Channels(3));
+  ASSERT_TRUE(Connect());
+  Press();
+  // Suspend in the middle of the second row.
+  ASSERT_TRUE(WaitUntil([this] { return Rows().size() >= 1 && Log().endsWith("+0020.0\t"); }, 60000));
+  Press();
+  EXPECT_EQ(Caption(), Tr("&Resume", "&Wznów"));
+  EXPECT_TRUE(Form1().Label16->text().isEmpty());
+  EXPECT_TRUE(Form3().GroupBox2->isEnabled());
+  EXPECT_TRUE(Form1().Plik1->isEnabled());
+  EXPECT_FALSE(Form1().Otwrz1->isEnabled());
+  QThread::msleep(300);  // long enough for several passes, were it not suspended
+  QCoreApplication::processEvents();
+  const QByteArray atSuspend = Log();
+  EXPECT_TRUE(atSuspend.endsWith("+0020.0\t") || atSuspend.endsWith("+0030.0\t"));
+
+  dialogs_.FileAnswers = {Path(QStringLiteral("run.txt"))};
+  program_.Measuring->Zapisz1Click();
+  EXPECT_EQ(Log(QStringLiteral("run.txt")), atSuspend);
+  EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + Path(QStringLiteral("run.txt")));
+
+  Press();  // Resume
+  EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));
+  EXPECT_FALSE(Form1().Plik1->isEnabled());
+  ASSERT_TRUE(WaitForRows(3, QStringLiteral("run.txt")));
+  EXPECT_EQ(Log(), atSuspend);  // the old file is no longer written
+  const QList<QByteArray> rows = Rows(QStringLiteral("run.txt"));
+  EXPECT_TRUE(rows[1].startsWith("1\t"));
+  EXPECT_TRUE(rows[1].endsWith("\t+0020.0\t+0030.0\t+0040.0\tN")) << rows[1].constData();
+  EXPECT_TRUE(rows[2].startsWith("2\t"));
+}
+
+TEST_F(MeasuringTest, FinishLeavesTheLogAsItWasWhenConfirmed) {
+  StartWith({}, Channels(1));
+  ASSERT_TRUE(Connect());
+  Press();
+  ASSERT_TRUE(WaitForRows(2));
+  Press();  // Suspend: the File menu and Finish are usable again
+  dialogs_.ConfirmAnswers = {true};
+  Form1().Zakocz1Click();
+  EXPECT_FALSE(program_.Measuring->Measuring());
+  const QByteArray atEnd = Log();
+  QThread::msleep(200);
+  EXPECT_EQ(Log(), atEnd);
+  EXPECT_TRUE(atEnd.endsWith("\r\n"));
+}
+
+}  // namespace

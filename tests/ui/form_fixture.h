@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "files/config_file.h"
+#include "frame/settings.h"
+#include "support/scripted_dialogs.h"
+#include "ui/main_window.h"
+#include "ui/settings_window.h"
+#include "ui/startup.h"
+
+// Starts the program's windows in a temporary working directory, with a config.nexo written from
+// `settings` (or none), and the dialogs answered by a script.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    previous_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+  }
+  void TearDown() override { QDir::setCurrent(previous_); }
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+  void WriteConfig(const TSettings& s = StartSettings()) {
+    ASSERT_EQ(SaveConfiguration(Path(QStringLiteral("config.nexo")), s), QString());
+  }
+
+  int Start() { return StartProgram(program_); }
+  TForm1& Form1() { return *program_.Form1; }
+  TForm3& Form3() { return *program_.Form3; }
+
+  TScriptedDialogs dialogs_;
+  TProgram program_;
+
+ private:
+  QTemporaryDir dir_;
+  QString previous_;
+};

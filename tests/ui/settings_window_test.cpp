@@ -1,0 +1,106 @@
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "form_fixture.h"
+#include "ui/chart/chart.h"
+#include "ui/settings_io.h"
+
+namespace {
+
+class SettingsWindowTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    WriteConfig();
+    ASSERT_EQ(Start(), 0);
+  }
+};
+
+TEST_F(SettingsWindowTest, CloseAppliesTheNamesEverywhere) {
+  Form1().rdladanychpomiarowych1Click();
+  Form3().NameField[1]->setText(QString());
+  Form3().NameField[4]->setText(QStringLiteral("Oven top"));
+  EXPECT_NE(Form1().NameLabel[4]->text(), QStringLiteral("Oven top"));  // not before Close
+  Form3().BitBtn1Click();
+  EXPECT_FALSE(Form3().isVisible());
+  EXPECT_EQ(Form1().NameLabel[4]->text(), QStringLiteral("Oven top"));
+  EXPECT_EQ(Form1().LineBox[4]->text(), QStringLiteral("Oven top"));
+  EXPECT_EQ(Form3().AlarmBox[4]->text(), QStringLiteral("Oven top"));
+  EXPECT_EQ(Form1().Chart1->LineTitle(4), QStringLiteral("Oven top"));
+  EXPECT_EQ(Form1().NameLabel[1]->text(), QString());
+  EXPECT_EQ(Form1().Chart1->LineTitle(1), QString());
+}
+
+TEST_F(SettingsWindowTest, TitleBarCloseKeepsValuesButAppliesNoNames) {
+  Form1().rdladanychpomiarowych1Click();
+  Form3().NameField[2]->setText(QStringLiteral("Kept"));
+  Form3().close();
+  EXPECT_FALSE(Form3().isVisible());
+  EXPECT_EQ(Form3().NameField[2]->text(), QStringLiteral("Kept"));
+  EXPECT_NE(Form1().NameLabel[2]->text(), QStringLiteral("Kept"));
+}
+
+TEST_F(SettingsWindowTest, SwitchesEnableTheirFieldsAndKeepValues) {
+  Form3().Edit10->setText(QStringLiteral("45"));
+  Form3().CheckBox1->setChecked(true);
+  EXPECT_TRUE(Form3().Edit10->isEnabled());
+  EXPECT_TRUE(Form3().Label2->isEnabled());
+  Form3().CheckBox1->setChecked(false);
+  EXPECT_FALSE(Form3().Edit10->isEnabled());
+  EXPECT_EQ(Form3().Edit10->text(), QStringLiteral("45"));
+  Form3().CheckBox11->setChecked(true);
+  for (QWidget* w : {static_cast<QWidget*>(Form3().Edit31), static_cast<QWidget*>(Form3().Edit32),
+                     static_cast<QWidget*>(Form3().Label7), static_cast<QWidget*>(Form3().Label8)})
+    EXPECT_TRUE(w->isEnabled());
+  for (int position : {1, 9, 0, 12}) {
+    Form3().TrackBar1->setValue(position);
+    EXPECT_EQ(Form3().Label4->text(), QString::number(std::clamp(position, 1, 9)));
+  }
+}
+
+TEST_F(SettingsWindowTest, SaveSettingsWritesWhatTheControlsHold) {
+  Form3().NameField[3]->setText(QString::fromUtf8("Ćwiartka"));
+  Form3().UpperField[3]->setText(QStringLiteral("70"));
+  Form3().AlarmBox[9]->setChecked(true);
+  Form1().Edit1->setText(QStringLiteral("15"));
+  QFile::remove(Path(QStringLiteral("config.nexo")));
+  Form3().Button1Click();
+  EXPECT_TRUE(dialogs_.Messages().empty());
+  EXPECT_EQ(program_.State.ConfigFileName, QStringLiteral("config.nexo"));
+  const TConfigLoad back = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
+  ASSERT_TRUE(back.Ok) << back.Error.toStdString();
+  EXPECT_EQ(back.Settings.ChannelName[3], QString::fromUtf8("Ćwiartka"));
+  EXPECT_EQ(back.Settings.HighLimit[3], QStringLiteral("70"));
+  EXPECT_TRUE(back.Settings.AlarmOn[9]);
+  EXPECT_EQ(back.Settings.PeriodMinutes, QStringLiteral("15"));
+}
+
+TEST_F(SettingsWindowTest, SaveSettingsReportsAFailure) {
+  QFile::remove(Path(QStringLiteral("config.nexo")));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("config.nexo")));
+  Form3().Button1Click();
+  ASSERT_EQ(dialogs_.Messages().size(), 1u);
+  EXPECT_FALSE(dialogs_.Messages()[0].Text.isEmpty());
+}
+
+TEST_F(SettingsWindowTest, AlarmFieldsStandInTheirColumns) {
+  struct Case {
+    const char* name;
+    QPoint at;
+  } cases[] = {{"CheckBox2", {8, 32}},  {"Edit11", {96, 16}},  {"Edit12", {96, 40}},  {"CheckBox5", {144, 32}},
+               {"Edit21", {232, 16}},   {"Edit22", {232, 36}}, {"Edit15", {368, 128}}, {"Edit16", {368, 152}},
+               {"CheckBox10", {280, 144}}};
+  for (const auto& c : cases) {
+    auto* w = Form3().GroupBox2->findChild<QWidget*>(QString::fromLatin1(c.name));
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(w->pos(), c.at) << c.name;
+  }
+  EXPECT_EQ(Form3().Edit29->pos(), QPoint(360, 168));
+  EXPECT_EQ(Form3().size(), QSize(413, 425));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "form_fixture.h"
+#include "frame/edition.h"
+#include "frame/texts.h"
+#include "ui/chart/chart.h"
+
+namespace {
+
+using StartupTest = FormTest;
+
+TEST_F(StartupTest, WithoutConfigurationTheErrorIsShownAndNoWindow) {
+  EXPECT_EQ(Start(), 1);
+  const auto messages = dialogs_.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].Caption, QStringLiteral("Application Error"));
+  EXPECT_EQ(messages[0].Text, QStringLiteral("File not found"));
+  EXPECT_FALSE(Form1().isVisible());
+  EXPECT_FALSE(Form3().isVisible());
+}
+
+TEST_F(StartupTest, EmptiesTheLogAndStartsInTheEditionsTexts) {
+  WriteConfig();
+  {
+    QFile old(Path(QStringLiteral("talvek1.txt")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("a log of an earlier run\r\n");
+  }
+  ASSERT_EQ(Start(), 0);
+  EXPECT_TRUE(dialogs_.Messages().empty());
+  EXPECT_EQ(QFileInfo(Path(QStringLiteral("talvek1.txt"))).size(), 0);
+  EXPECT_FALSE(Form3().isVisible());
+
+  const TLoggerState& s = program_.State;
+  EXPECT_TRUE(s.Running);
+  EXPECT_EQ(s.RowNumber, 0);
+  EXPECT_EQ(s.MarkerState, 0);
+  EXPECT_EQ(s.CurrentChannel, 0);
+  EXPECT_EQ(s.ChannelCount, 0);
+  EXPECT_EQ(s.LogFileName.Get(), QStringLiteral("talvek1.txt"));
+  EXPECT_STREQ(s.QueryCommand, "01t?\r");
+  EXPECT_EQ(s.ReplyFix, rfNone);
+
+  if (Edition().EnglishTexts) {
+    EXPECT_EQ(Form1().OpenComm->text(), QStringLiteral("&Connect"));
+    EXPECT_EQ(Form1().windowTitle(), StartupTitle() + QStringLiteral("talvek1.txt"));
+    EXPECT_EQ(Form1().Chart1->TitleLines(), QStringList{QStringLiteral("Temperature graph")});
+  } else {
+    EXPECT_EQ(Form1().OpenComm->text(), QString::fromUtf8("&Połącz"));
+    EXPECT_EQ(Form1().windowTitle(), QString::fromUtf8("Wielokanałowy rejestrator temperatury"));
+    EXPECT_EQ(Form1().Chart1->TitleLines(), QStringList{QString::fromUtf8("Wykres temperatury")});
+    EXPECT_EQ(Form1().Personalizacja1->title(), QString::fromUtf8("Ustawienia"));
+    EXPECT_EQ(Form1().rdladanychpomiarowych1->text(), QString::fromUtf8("Ustawienia"));
+    EXPECT_EQ(Form3().windowTitle(), QString::fromUtf8("Ustawienia"));
+    EXPECT_EQ(Form1().Button1->text(), QString::fromUtf8("Włącz markery"));
+  }
+}
+
+TEST_F(StartupTest, ALogThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
+  WriteConfig();
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("talvek1.txt")));  // a directory in its place
+  ASSERT_EQ(Start(), 0);
+  const auto messages = dialogs_.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_FALSE(messages[0].Text.isEmpty());
+  if (Edition().EnglishTexts) {
+    EXPECT_FALSE(Form1().windowTitle().startsWith(StartupTitle()));  // the design's caption stays
+  }
+}
+
+TEST_F(StartupTest, TheConfigurationFillsBothWindows) {
+  TSettings s = StartSettings();
+  s.ChannelName[2] = QString::fromUtf8("Piec łódź");
+  s.ChannelCount = 7;
+  s.Floating = true;
+  s.LineShown[3] = true;
+  s.LineColour[3] = Rgb(128, 128, 0);
+  s.PeriodMinutes = QStringLiteral("5");
+  WriteConfig(s);
+  ASSERT_EQ(Start(), 0);
+  EXPECT_EQ(Form1().NameLabel[2]->text(), QString::fromUtf8("Piec łódź"));
+  EXPECT_EQ(Form1().LineBox[2]->text(), QString::fromUtf8("Piec łódź"));
+  EXPECT_EQ(Form3().AlarmBox[2]->text(), QString::fromUtf8("Piec łódź"));
+  EXPECT_EQ(Form1().Chart1->LineTitle(2), QString::fromUtf8("Piec łódź"));
+  EXPECT_EQ(Form3().Label4->text(), QStringLiteral("7"));
+  EXPECT_TRUE(Form3().Edit10->isEnabled());
+  EXPECT_TRUE(Form1().Chart1->LineVisible(3));
+  EXPECT_TRUE(Form1().ColorBox[3]->isEnabled());
+  // The box is checked (line 39) before its colour is selected (line 48), and a colour set by the
+  // program does not recolour the line: it keeps the box's start colour until the user acts.
+  EXPECT_EQ(Form1().Chart1->LineColour(3), Rgb(0, 255, 0));
+  EXPECT_EQ(Form1().SelectedColour(3), Rgb(128, 128, 0));
+  EXPECT_FALSE(Form1().Chart1->LineVisible(1));
+  EXPECT_EQ(Form1().Edit1->text(), QStringLiteral("5"));
+  // The measuring thread's copy follows the controls.
+  EXPECT_EQ(program_.Settings.Get().ChannelCount, 7);
+  EXPECT_EQ(program_.Settings.Get().PeriodMinutes, QStringLiteral("5"));
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "instrument.h"
+
+struct TSimOptions {
+  TSimConfig Config = DefaultConfig();
+  std::string Link;    // where the device link is published ("" none)
+  std::string Record;  // where received commands are recorded ("" standard output)
+  bool Help = false;
+  std::string Error;  // non-empty when the arguments are wrong
+};
+
+TSimOptions ParseOptions(int argc, const char* const* argv);
+
+const char* HelpText();
