@@ -1,0 +1,118 @@
+#include <QDir>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "../device/pty_pair.h"
+#include "files/log_file.h"
+#include "frame/texts.h"
+#include "ui/chart/chart.h"
+#include "measuring_fixture.h"
+
+namespace {
+
+TSettings OneChannel() {
+  TSettings s = StartSettings();
+  s.ChannelCount = 1;
+  return s;
+}
+
+int Count(const QByteArray& text, const char* what) { return int(text.count(what)); }
+
+TEST_F(MeasuringTest, AnAdapterPulledOutAndPluggedInAgainIsTakenUpByItself) {
+  StartWith({"--channel", "1=const:33.3"}, OneChannel());
+  ASSERT_TRUE(Connect());
+  Press();
+  ASSERT_TRUE(WaitForRows(2));
+  ASSERT_TRUE(sim_->Unplug());
+  ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "?0000.0") >= 3; }, 60000));
+  ASSERT_TRUE(sim_->Replug());
+  const int missing = Count(Log(), "?0000.0");
+  ASSERT_TRUE(WaitUntil([&] { return Rows().last().endsWith("+0033.3\tN"); }, 60000));
+  EXPECT_GE(missing, 3);
+  EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));  // measuring never stopped
+}
+
+TEST_F(MeasuringTest, ALogThatCannotBeWrittenIsReportedOnceAndLosesNoReading) {
+  StartWith({"--channel", "1=ramp:10:1"}, OneChannel());
+  ASSERT_TRUE(Connect());
+  Press();
+  ASSERT_TRUE(WaitForRows(2));
+  // Something takes the log's place: every pass fails to write.
+  Press();  // Suspend, so the file is not in the middle of a pass
+  ASSERT_TRUE(QFile::rename(Path(QStringLiteral("talvek1.txt")), Path(QStringLiteral("moved.txt"))));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("talvek1.txt")));
+  const size_t messagesBefore = dialogs_.Messages().size();
+  Press();  // Resume
+  ASSERT_TRUE(WaitUntil([&] { return Form1().Chart1 && Form1().ValueField[1]->text() != QString() &&
+                                      dialogs_.Messages().size() > messagesBefore; }));
+  QStringList shown;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (shown.isEmpty() || shown.last() != Form1().ValueField[1]->text()) shown << Form1().ValueField[1]->text();
+    return shown.size() >= 4;
+  }));
+  EXPECT_EQ(dialogs_.Messages().size(), messagesBefore + 1);  // once, not once per pass
+  EXPECT_FALSE(Form1().statusBar()->currentMessage().isEmpty());
+  // Writing works again: the kept readings arrive, in order.
+  ASSERT_TRUE(QDir(Path(QStringLiteral("talvek1.txt"))).removeRecursively());
+  ASSERT_TRUE(WaitUntil([&] { return Log().contains(shown.last().toLatin1()); }, 60000));
+  Press();
+  const QByteArray log = Log();
+  qsizetype at = 0;
+  for (const QString& value : shown) {
+    const qsizetype found = log.indexOf(value.toLatin1() + "\tN\r\n", at);
+    EXPECT_GE(found, at) << value.toStdString();
+    at = found;
+  }
+  EXPECT_TRUE(log.startsWith(HeaderLines(start_, QStringLiteral("56")).left(29)));
+  EXPECT_EQ(dialogs_.Messages().size(), messagesBefore + 1);
+}
+
+TEST_F(MeasuringTest, SaveAsThatCannotCopyKeepsLoggingToTheCurrentFile) {
+  StartWith({}, OneChannel());
+  ASSERT_TRUE(Connect());
+  const QString title = Form1().windowTitle();
+  dialogs_.FileAnswers = {Path(QStringLiteral("no/such/folder/run.txt"))};
+  program_.Measuring->Zapisz1Click();
+  ASSERT_EQ(dialogs_.Messages().size(), 2u);
+  EXPECT_FALSE(dialogs_.Messages()[1].Text.isEmpty());
+  EXPECT_EQ(program_.State.LogFileName.Get(), QStringLiteral("talvek1.txt"));
+  EXPECT_EQ(Form1().windowTitle(), title);
+  Press();
+  ASSERT_TRUE(WaitForRows(1));
+}
+
+TEST_F(MeasuringTest, AHeaderThatCannotBeWrittenClosesThePortForTheNextConnect) {
+  StartWith({});
+  ASSERT_TRUE(QFile::remove(Path(QStringLiteral("talvek1.txt"))));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("talvek1.txt")));
+  Press();
+  ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }));
+  ASSERT_EQ(dialogs_.Messages().size(), 2u);  // found, then the log's error
+  EXPECT_EQ(dialogs_.Messages()[1].Text, QStringLiteral("File access denied"));
+  EXPECT_EQ(Caption(), Tr("&Connect", "&Połącz"));
+  ASSERT_TRUE(QDir(Path(QStringLiteral("talvek1.txt"))).removeRecursively());
+  ASSERT_TRUE(QFile(Path(QStringLiteral("talvek1.txt"))).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(Connect());  // the port was closed, so it is found again
+  EXPECT_TRUE(Log().startsWith("VRAXO"));
+}
+
+TEST_F(MeasuringTest, TheWindowAnswersWhileTheScanRuns) {
+  TPtyPair silent1, silent2;
+  WriteConfig();
+  ASSERT_EQ(Start(), 0);
+  SetPortResolver([&](int n) { return n == 7 ? silent1.Device : n == 9 ? silent2.Device : std::string(); });
+  Press();
+  EXPECT_TRUE(program_.Measuring->Scanning());
+  EXPECT_FALSE(Form1().OpenComm->isEnabled());  // no second scan meanwhile
+  bool timerRan = false;
+  QTimer::singleShot(1, [&] { timerRan = true; });
+  ASSERT_TRUE(WaitUntil([&] { return timerRan; }));
+  EXPECT_TRUE(program_.Measuring->Scanning());
+  EXPECT_TRUE(WaitUntil([&] { return Form1().statusBar()->currentMessage().contains(QStringLiteral("COM")); }));
+  ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }, 60000));
+  EXPECT_TRUE(Form1().OpenComm->isEnabled());
+  EXPECT_EQ(Caption(), Tr("&Connect", "&Połącz"));
+}
+
+}  // namespace
