@@ -6,11 +6,12 @@ foreach(e pl en)
   target_include_directories(thermolog_edition_${e} PRIVATE ${CMAKE_SOURCE_DIR}/src)
 endforeach()
 
-# thermolog_test(NAME <name> SOURCES ... LIBS ... [EDITIONS] [LABEL <label>] [TIMEOUT <s>])
+# thermolog_test(NAME <name> SOURCES ... LIBS ... [EDITIONS | EDITION pl|en] [LABEL <label>] [TIMEOUT <s>])
 # Registers a GoogleTest program with CTest on the offscreen platform. With EDITIONS it is built
-# twice, once per edition (<name>_pl, <name>_en), so shared code is tested in both.
+# twice, once per edition (<name>_pl, <name>_en), so shared code is tested in both; otherwise it
+# is built with the one edition named (English when none is).
 function(thermolog_test)
-  cmake_parse_arguments(T "EDITIONS" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "EDITIONS" "NAME;LABEL;TIMEOUT;EDITION" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -19,6 +20,8 @@ function(thermolog_test)
   endif()
   if(T_EDITIONS)
     set(variants pl en)
+  elseif(T_EDITION)
+    set(variants ${T_EDITION})
   else()
     set(variants en)
   endif()

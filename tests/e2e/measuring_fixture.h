@@ -11,6 +11,7 @@
 #include "frame/clock.h"
 #include "frame/date_time.h"
 #include "frame/edition.h"
+#include "frame/texts.h"
 #include "support/simulator.h"
 #include "ui/form_fixture.h"
 #include "ui/measuring.h"
