@@ -175,14 +175,18 @@ class TTableReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      double ms = r.GetAdjustedRealTime();
-      if (r.time_unit == benchmark::kNanosecond) ms /= 1e6;
-      if (r.time_unit == benchmark::kMicrosecond) ms /= 1e3;
-      if (r.time_unit == benchmark::kSecond) ms *= 1e3;
-      times[r.run_name.function_name + "/" + r.run_name.args] = ms;
+      const double toMs = r.time_unit == benchmark::kNanosecond    ? 1e-6
+                          : r.time_unit == benchmark::kMicrosecond ? 1e-3
+                          : r.time_unit == benchmark::kSecond      ? 1e3
+                                                                   : 1;
+      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+      times[name] = r.GetAdjustedRealTime() * toMs;
+      cpu[name] = r.GetAdjustedCPUTime() * toMs;
     }
   }
-  std::map<std::string, double> times;  // ms per iteration (the median where repeated)
+  // ms per iteration (the median where repeated), wall clock and processor time
+  std::map<std::string, double> times;
+  std::map<std::string, double> cpu;
 };
 
 }  // namespace
@@ -199,7 +203,7 @@ int main(int argc, char** argv) {
                             "worst case, every reading random in 0..300 degC"};
   for (int data : {kHeating, kFullNoise}) {
     std::printf("\nRedraw of the 641 x 369 chart, 9 lines, all points in view (%s)\n", dataName[data]);
-    std::printf("%12s %10s %13s %14s %16s %12s %12s\n", "points/line", "ours ms", "QCPGraph ms",
+    std::printf("%12s %18s %20s %14s %16s %12s %11s\n", "points/line", "ours ms (cpu)", "QCPGraph ms (cpu)",
                 "QCPGraph/ours", "ours/ours@10000", "bytes/point", "heap/point");
     double base = 0;
     for (std::int64_t n : kSizes) {
@@ -208,15 +212,16 @@ int main(int argc, char** argv) {
       const double plain = reporter.times["PlainGraph" + args];
       if (n == kSizes[0]) base = ours;
       const TCharts& c = Charts(std::size_t(n), TData(data));
-      std::printf("%12lld %10.2f %13.1f %13.0fx %15.2fx %12.2f %12.2f\n", (long long)n, ours, plain,
+      std::printf("%12lld %9.2f (%6.2f) %10.1f (%7.1f) %13.0fx %15.2fx %12.2f %11.2f\n", (long long)n, ours,
+                  reporter.cpu["OurChart" + args], plain, reporter.cpu["PlainGraph" + args],
                   ours > 0 ? plain / ours : 0, base > 0 ? ours / base : 0, double(c.BytesPerLine) / double(n),
                   double(c.HeapDelta) / double(kLines * n));
     }
   }
   std::printf("\nAppend (AddPoint in time order, 1 000 000 points): %.1f ns per point\n",
               reporter.times["Append/1000000"] * 1e6 / 1'000'000);
-  std::printf("Backward insertion near the end of a 1 000 000-point line: %.1f ns per point\n",
-              reporter.times["InsertBackward/1000000"] * 1e6 / 2);
+  std::printf("At the end of a 1 000 000-point line, one append plus one point half a row back: %.1f ns\n",
+              reporter.times["InsertBackward/1000000"] * 1e6);
   benchmark::Shutdown();
   return 0;
 }

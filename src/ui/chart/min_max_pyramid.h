@@ -5,6 +5,7 @@
 #include <vector>
 
 // The lowest and the highest value of a run of points and where they are (first occurrence).
+// 32-bit indices keep a summary small; a line would need 64 GB of points to outgrow them.
 struct TMinMax {
   double Lo;
   double Hi;
@@ -42,7 +43,9 @@ inline void FoldRun(TMinMax& m, const TMinMax& run) {
 // keeps appending at amortised O(1) and needs no summary for a half-filled block above level 0.
 class TMinMaxPyramid {
  public:
-  static constexpr std::size_t kBlock = 64;
+  // A pixel column scans its two part-filled blocks point by point: small blocks keep that short,
+  // and at 24 bytes a summary, 32 points a block cost about 1.5 bytes a point over all levels.
+  static constexpr std::size_t kBlock = 32;
 
   // Adds point `at` (always the next index: 0, 1, 2, ...) with value y.
   void Append(std::size_t at, double y);

@@ -1,0 +1,124 @@
+// The cost of measuring: one pass's own work (log append, display hand-over, alarm check) and the
+// program's CPU while it measures in real time with 9 lines of 1 000 000 points in the chart.
+//   build/bench/measuring/measuring_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+#include "acquisition/measure_cycle.h"
+#include "device/port_resolver.h"
+#include "files/config_file.h"
+#include "frame/clock.h"
+#include "support/scripted_dialogs.h"
+#include "support/simulator.h"
+#include "ui/chart/chart.h"
+#include "ui/cycle_display.h"
+#include "ui/main_window.h"
+#include "ui/measuring.h"
+#include "ui/startup.h"
+
+namespace {
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void ProcessEventsFor(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+struct TProgramInDir {
+  QTemporaryDir dir;
+  TScriptedDialogs dialogs;
+  TProgram program;
+  explicit TProgramInDir(int channels) {
+    QDir::setCurrent(dir.path());
+    TSettings s = StartSettings();
+    s.ChannelCount = channels;
+    for (int k = 1; k <= 9; ++k) s.LineShown[k] = true;
+    SaveConfiguration(dir.filePath(QStringLiteral("config.nexo")), s);
+    StartProgram(program);
+    program.Form1->show();
+  }
+};
+
+// One pass's own work: the pauses are shortened (the query's 1660 ms to about 2 ms, enough for the
+// simulator to answer) and sleeping costs no CPU, so the CPU time is the pass's own work.
+void BM_PassOwnWork(benchmark::State& state) {
+  TAcceleratedClock instant(45000.0, 800);
+  TSimulator sim({"--chain", "addressed"});
+  SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
+  TProgramInDir p(1);
+  p.program.Form1->OpenComm->click();
+  while (p.program.Measuring->Scanning()) ProcessEventsFor(10);
+  SetClock(&instant);
+
+  TLoggerState& s = p.program.State;
+  TRunControl control;
+  std::mutex logLock;
+  TCycle cycle{s, p.program.Settings, control, DisplayOn(*p.program.Form1), logLock};
+  cycle.Display.RowWork = nullptr;  // measured with the chart below
+  int answered = 0;
+  const bool withDisplay = state.range(0) != 0;
+  for (auto _ : state) {
+    MeasurePass(cycle);
+    // The display changes the pass handed over, and the chart's redraw they cause.
+    if (!withDisplay) state.PauseTiming();
+    QCoreApplication::processEvents();
+    if (!withDisplay) state.ResumeTiming();
+    answered += p.program.Form1->ValueField[1]->text().startsWith(QLatin1Char('+'));
+  }
+  SetClock(nullptr);
+  state.counters["answered"] = answered;
+  SetPortResolver(nullptr);
+}
+BENCHMARK(BM_PassOwnWork)->ArgName("with_display")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// Real-time measuring, nine channels, with nine million points already in the chart.
+void BM_MeasuringCpuWithAMonthOfData(benchmark::State& state) {
+  TSimulator sim({"--chain", "addressed"});
+  SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
+  TProgramInDir p(9);
+  TChart& chart = *p.program.Form1->Chart1;
+  const double start = 45000.0;
+  for (int k = 1; k <= 9; ++k)
+    for (int i = 0; i < 1000000; ++i) chart.AddPoint(k, start + i * 2.6 / 86400.0, 20 + k + (i % 600) / 60.0);
+  ProcessEventsFor(200);
+  p.program.Form1->OpenComm->click();
+  while (p.program.Measuring->Scanning()) ProcessEventsFor(10);
+  p.program.Form1->OpenComm->click();  // Measure
+  const int seconds = int(state.range(0));
+  for (auto _ : state) {
+    const double cpu0 = CpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    ProcessEventsFor(seconds * 1000);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / wall;
+    state.SetIterationTime(wall);
+  }
+  state.counters["points_line1"] = chart.PointCount(1);
+  p.program.Measuring->Shutdown();
+  SetPortResolver(nullptr);
+}
+BENCHMARK(BM_MeasuringCpuWithAMonthOfData)->Arg(30)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
