@@ -40,10 +40,10 @@ QString WriteHeader(const QString& path, double now, const QString& processTempe
 }
 
 QByteArray RowStart(int rowNumber, double now) {
-  const QDateTime at = FromDateTime(now);  // one reading for both fields
+  const TDateAndTime at = SplitDateTime(now);  // one reading for both fields
   QByteArray bytes = QByteArray::number(rowNumber);
-  bytes.append('\t').append(at.date().toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
-  bytes.append('\t').append(at.time().toString(QStringLiteral("HH:mm:ss")).toLatin1());
+  bytes.append('\t').append(at.Date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
+  bytes.append('\t').append(at.Time.toString(QStringLiteral("HH:mm:ss")).toLatin1());
   bytes.append('\t');
   return bytes;
 }

@@ -12,21 +12,26 @@ double ToDateTime(const QDateTime& local) {
   return double(kEpoch.daysTo(d)) + double(t.msecsSinceStartOfDay()) / kMsPerDay;
 }
 
-QDateTime FromDateTime(double days) {
+TDateAndTime SplitDateTime(double days) {
   double whole = std::floor(days);
   long long ms = std::llround((days - whole) * kMsPerDay);
   if (ms >= 86400000LL) {  // rounding carried into the next day
     whole += 1;
     ms -= 86400000LL;
   }
-  return QDateTime(kEpoch.addDays(static_cast<qint64>(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+  return {kEpoch.addDays(static_cast<qint64>(whole)), QTime::fromMSecsSinceStartOfDay(int(ms))};
+}
+
+QDateTime FromDateTime(double days) {
+  const TDateAndTime d = SplitDateTime(days);
+  return QDateTime(d.Date, d.Time);
 }
 
 double NowLocal() { return ToDateTime(QDateTime::currentDateTime()); }
 
-QString DateText(double days) { return FromDateTime(days).date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString DateText(double days) { return SplitDateTime(days).Date.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString TimeText(double days) { return FromDateTime(days).time().toString(QStringLiteral("HH:mm:ss")); }
+QString TimeText(double days) { return SplitDateTime(days).Time.toString(QStringLiteral("HH:mm:ss")); }
 
 bool ParseTimeOfDay(const QString& text, double* dayFraction) {
   const QStringList parts = text.split(QLatin1Char(':'));

@@ -8,6 +8,14 @@ inline constexpr double kMsPerDay = 86400000.0;
 
 double ToDateTime(const QDateTime& local);
 QDateTime FromDateTime(double days);  // local time, to the nearest millisecond
+
+// The calendar date and the time of day of a date-time, to the nearest millisecond. Needs no time
+// zone, so the measurement thread can format its times without the C library's zone state.
+struct TDateAndTime {
+  QDate Date;
+  QTime Time;
+};
+TDateAndTime SplitDateTime(double days);
 double NowLocal();                    // the local clock, read now
 
 QString DateText(double days);  // "yyyy-MM-dd"
