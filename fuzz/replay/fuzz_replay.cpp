@@ -59,7 +59,7 @@ TRun Plain(std::string_view bytes) {
     const std::string& line = lines[n];
     ++r.RowLines;
     std::size_t t = 6;
-    for (std::size_t c : {2, 3, 4, 5})
+    for (std::size_t c : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
       if (Copy(line, c, 1) == "\t") {
         t = c;
         break;
@@ -73,7 +73,7 @@ TRun Plain(std::string_view bytes) {
     if (x > 0 && timeOfDay + double(days) < x) ++days;
     x = timeOfDay + double(days);
     ++r.Rows;
-    for (std::size_t c = 17; c <= 101 && c <= line.size(); ++c) {
+    for (std::size_t c = 17; c <= 105 && c <= line.size(); ++c) {
       if (line[c - 1] == 'P') {
         r.StartX = x;
         r.MarkerState = 11;
@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TRun whole;
   whole.Result = ReplayLog(QByteArrayView(bytes, qsizetype(size)),
                            [&whole](const TReplayRow& row) { whole.Rows.push_back(row); });
-  if (whole.Result.Rows != static_cast<long long>(whole.Rows.size())) Fail("row count differs from the rows given");
+  if (whole.Result.Rows != static_cast<long long>(whole.Rows.size()))
+    Fail("row count differs from the rows given");
 
   // Pieces of a length taken from the input itself, so the fuzzer steers the cuts too.
   const std::size_t piece = size ? 1 + data[size / 2] % 131 : 1;

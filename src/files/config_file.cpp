@@ -100,15 +100,7 @@ QByteArray ConfigurationBytes(const TSettings& s) {
 }
 
 QString SaveConfiguration(const QString& path, const TSettings& s) {
-  const QByteArray bytes = ConfigurationBytes(s);
-  int fd = -1;
-  if (int e = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, &fd)) return IoErrorText(e);
-  qsizetype written = 0;
-  int e = WriteAll(fd, bytes.constData(), bytes.size(), &written);
-  if (!e) e = SyncFile(fd);
-  const int closeError = CloseFile(fd);
-  if (!e) e = closeError;
-  return e ? IoErrorText(e) : QString();
+  return WriteFileWhole(path, O_WRONLY | O_CREAT | O_TRUNC, ConfigurationBytes(s));
 }
 
 TConfigLoad ParseConfiguration(QIODevice& in, const TSettings& base) {

@@ -28,15 +28,8 @@ QString CreateLog(const QString& path) {
 }
 
 QString WriteHeader(const QString& path, double now, const QString& processTemperatureText) {
-  const QByteArray bytes = HeaderLines(now, processTemperatureText);
-  int fd = -1;
-  if (int e = OpenFile(path, O_WRONLY | O_APPEND, &fd)) return IoErrorText(e);
-  qsizetype written = 0;
-  int e = WriteAll(fd, bytes.constData(), bytes.size(), &written);
-  if (!e) e = SyncFile(fd);
-  const int closeError = CloseFile(fd);
-  if (!e) e = closeError;
-  return e ? IoErrorText(e) : QString();
+  // The log must exist: it was created at start, and a header never starts a file of its own.
+  return WriteFileWhole(path, O_WRONLY | O_APPEND, HeaderLines(now, processTemperatureText));
 }
 
 QByteArray RowStart(int rowNumber, double now) {

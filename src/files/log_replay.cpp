@@ -26,7 +26,10 @@ constexpr std::size_t kProcessColumn = 22;  // line 2
 constexpr std::size_t kProcessChars = 4;
 constexpr std::string_view kVersion = "  v.2.95";
 constexpr std::size_t kFirstLetterColumn = 17;
-constexpr std::size_t kLastLetterColumn = 101;
+constexpr std::size_t kLastLetterColumn = 105;  // the whole line as read
+// The first tab follows the row number: columns 2..11 for row numbers of 1..10 digits.
+constexpr std::size_t kLastTabColumn = 11;
+constexpr std::size_t kTabWhenNone = 6;
 constexpr std::size_t kTimeChars = 8;
 constexpr std::size_t kNumberChars = 6;
 constexpr std::size_t kReadChunk = 1 << 20;
@@ -178,8 +181,10 @@ void TReplayParser::Line(const char* p, std::size_t n) {
 
 void TReplayParser::Row(const char* p, std::size_t n) {
   ++result_.RowLines;
-  std::size_t t = 6;
-  for (std::size_t column = 2; column <= 5; ++column)
+  // A long run numbers its rows past 99 999, so the first tab is looked for wherever the row
+  // number ends rather than only up to column 6.
+  std::size_t t = kTabWhenNone;
+  for (std::size_t column = 2; column <= kLastTabColumn; ++column)
     if (column <= n && p[column - 1] == '\t') {
       t = column;
       break;

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QFile>
 #include <cerrno>
+
+#include "files/io_error.h"
 
 int OpenFile(const QString& path, int flags, int* fd) {
   const QByteArray name = QFile::encodeName(path);
@@ -45,4 +48,15 @@ int SyncFile(int fd) {
 int CloseFile(int fd) {
   if (::close(fd) == 0 || errno == EINTR) return 0;
   return errno;
+}
+
+QString WriteFileWhole(const QString& path, int flags, const QByteArray& bytes) {
+  int fd = -1;
+  if (int e = OpenFile(path, flags, &fd)) return IoErrorText(e);
+  qsizetype written = 0;
+  int e = WriteAll(fd, bytes.constData(), bytes.size(), &written);
+  if (!e) e = SyncFile(fd);
+  const int closeError = CloseFile(fd);
+  if (!e) e = closeError;
+  return e ? IoErrorText(e) : QString();
 }

@@ -22,3 +22,7 @@ int SyncFile(int fd);
 // close(2). An interrupted close has released the descriptor all the same on Linux, so EINTR is
 // not an error and is never retried.
 int CloseFile(int fd);
+
+// Opens `path` with `flags` (O_WRONLY plus O_APPEND or O_CREAT | O_TRUNC), writes all of `bytes`,
+// puts them on the disk and closes the file. Returns "" or the error text of the first failure.
+QString WriteFileWhole(const QString& path, int flags, const QByteArray& bytes);

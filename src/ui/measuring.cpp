@@ -76,6 +76,8 @@ void TMeasuring::Connect() {
   if (Scanning()) return;  // one scan at a time; the button is disabled meanwhile anyway
   TForm1& f = *p_.Form1;
   f.OpenComm->setEnabled(false);
+  // A log opened meanwhile would receive the header: Open waits until the scan is over.
+  f.Otwrz1->setEnabled(false);
   f.statusBar()->showMessage(QStringLiteral("Looking for the instrument..."));
   // The scan blocks for a second or more per port that opens, so it runs beside the window; it
   // alone uses the port and the buffers until it has finished.
@@ -103,6 +105,7 @@ void TMeasuring::ConnectFinished(const TScanResult& result) {
   TForm1& f = *p_.Form1;
   TLoggerState& s = p_.State;
   f.OpenComm->setEnabled(true);
+  f.Otwrz1->setEnabled(true);
   f.statusBar()->clearMessage();
   if (result.Found) {
     const QString name = QString::fromLatin1(ReplyText(s.ReplyBuffer).data());

@@ -8,6 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/markers_button.h"
 #include "ui/measuring.h"
+#include "ui/open_log.h"
 #include "ui/polish_captions.h"
 #include "ui/settings_io.h"
 #include "ui/settings_window.h"
@@ -22,6 +23,7 @@ int StartProgram(TProgram& p) {
   p.Form1->SetSettingsWindow(p.Form3.get());
   p.Measuring = std::make_unique<TMeasuring>(p);
   p.Form1->OnMarkers = [&p] { Button1Click(p); };
+  p.Form1->OnOpen = [&p] { Otwrz1Click(p); };
   auto publish = [&p] { p.Settings.Set(ReadSettings(*p.Form1, *p.Form3)); };
   p.Form1->OnSettingsChanged = publish;
   p.Form3->OnSettingsChanged = publish;

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -105,6 +106,7 @@ TEST_F(MeasuringTest, TheWindowAnswersWhileTheScanRuns) {
   Press();
   EXPECT_TRUE(program_.Measuring->Scanning());
   EXPECT_FALSE(Form1().OpenComm->isEnabled());  // no second scan meanwhile
+  EXPECT_FALSE(Form1().Otwrz1->isEnabled());    // nor a log opened that would get the header
   bool timerRan = false;
   QTimer::singleShot(1, [&] { timerRan = true; });
   ASSERT_TRUE(WaitUntil([&] { return timerRan; }));
@@ -112,6 +114,7 @@ TEST_F(MeasuringTest, TheWindowAnswersWhileTheScanRuns) {
   EXPECT_TRUE(WaitUntil([&] { return Form1().statusBar()->currentMessage().contains(QStringLiteral("COM")); }));
   ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }, 60000));
   EXPECT_TRUE(Form1().OpenComm->isEnabled());
+  EXPECT_TRUE(Form1().Otwrz1->isEnabled());
   EXPECT_EQ(Caption(), Tr("&Connect", "&Połącz"));
 }
 

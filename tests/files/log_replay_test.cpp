@@ -100,15 +100,31 @@ TEST(LogReplay, RowsOfEveryWidthAndRowNumberLength) {
   }
 }
 
-TEST(LogReplay, SixDigitRowNumberEndsWithTheTimeMessage) {
+TEST(LogReplay, RowNumbersOfSixToTenDigitsReplay) {
+  // A long run passes row 99 999 within days; its log replays whole.
   const QByteArray log = Header() + Row(99999, On(10, 15, 2), {"+0021.4"}) +
-                         Row(123456, On(10, 16, 0), {"+0022.0"}) + Row(123457, On(10, 17, 0), {"+0023.0"});
+                         Row(123456, On(10, 16, 0), {"+0022.0", "-0001.5", "?0000.0", "+0004.0", "+0005.0",
+                                                     "+0006.0", "+0007.0", "+0008.0", "+0009.0"}, 'P') +
+                         Row(2147483647, On(10, 17, 0), {"+0023.0"}, 'K');
   const TReplay r = Replay(log);
-  // The first tab stands in column 7; the 8 characters read from column 18 begin with a tab.
-  EXPECT_EQ(r.Result.Error, QStringLiteral("'\t10:16:0' is not a valid time"));
+  EXPECT_TRUE(r.Result.Error.isEmpty()) << r.Result.Error.toStdString();
+  ASSERT_EQ(r.Rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(r.Rows[1].X, Seconds(10, 16, 0));
+  EXPECT_DOUBLE_EQ(r.Rows[1].Y[1], -1.5);
+  EXPECT_EQ(r.Rows[1].Fields, 0x1FBu);  // the placeholder of field 3 adds nothing
+  EXPECT_DOUBLE_EQ(r.Rows[1].Y[8], 9.0);
+  EXPECT_DOUBLE_EQ(r.Rows[2].Y[0], 23.0);
+  EXPECT_EQ(r.Result.StartX, r.Rows[1].X);  // the letter of the widest row, in column 104
+  EXPECT_EQ(r.Result.StopX, r.Rows[2].X);
+  EXPECT_EQ(r.Result.MarkerState, 16);
+}
+
+TEST(LogReplay, ARowWithoutATabEndsWithTheTimeMessage) {
+  const QByteArray log = Header() + Row(7, On(10, 15, 2), {"+0021.4"}) + "12345678901234567890123456789\r\n";
+  const TReplay r = Replay(log);
+  EXPECT_EQ(r.Result.Error, QStringLiteral("'89012345' is not a valid time"));
   ASSERT_EQ(r.Rows.size(), 1u);  // what came before stays
-  EXPECT_EQ(r.Result.Rows, 1);
-  EXPECT_EQ(r.Result.RowLines, 2);  // nothing after the bad row is read
+  EXPECT_EQ(r.Result.RowLines, 2);
 }
 
 TEST(LogReplay, TimesOfDayAndDays) {
@@ -269,11 +285,11 @@ TEST(LogReplay, ProcessLettersPlaceTheMarkers) {
     }
     EXPECT_EQ(r.Result.MarkerState, c.state);
   }
-  // A letter in column 16 (here the date's last one) or beyond column 101 is not looked at.
+  // A letter in column 16 (here the date's last one) or beyond the 105 columns read is not looked at.
   EXPECT_EQ(Replay(Header() + "99999\t2024-03-0K\t10:05:00\t+0001.0\tN\r\n").Result.MarkerState,
             std::nullopt);
-  const QByteArray beyond = "1\t2024-03-05\t10:05:00\t+0001.0\t" + QByteArray(71, 'x') + "K\r\n";
-  ASSERT_EQ(beyond.indexOf('K'), 101);  // column 102
+  const QByteArray beyond = "1\t2024-03-05\t10:05:00\t+0001.0\t" + QByteArray(75, 'x') + "K\r\n";
+  ASSERT_EQ(beyond.indexOf('K'), 105);  // column 106
   EXPECT_EQ(Replay(Header() + beyond).Result.MarkerState, std::nullopt);
 }
 
