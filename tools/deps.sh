@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project needs to build, test and run (and any named as
-# arguments), when any is missing.
+# Installs the Debian 12 packages the project needs to build, test, package and run (and any named
+# as arguments), when any is missing.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libqcustomplot-dev
-          xvfb xauth clang libclang-rt-14-dev poppler-utils "$@")
+          xvfb xauth clang libclang-rt-14-dev poppler-utils dpkg-dev desktop-file-utils librsvg2-bin "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -44,7 +44,8 @@ TEST_P(ConnectFamilyTest, IdentifiesTheFamilyAndWritesTheHeader) {
 
 INSTANTIATE_TEST_SUITE_P(Families, ConnectFamilyTest,
                          ::testing::Values(FamilyCase{"A", "NEXO-A", rfNone}, FamilyCase{"B", "NEXO-B", rfInsertPoint},
-                                           FamilyCase{"C", "NEXO-C", rfDropFirst}));
+                                           FamilyCase{"C", "NEXO-C", rfDropFirst}),
+                         [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.family); });
 
 TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
   StartWith({});
