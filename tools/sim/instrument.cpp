@@ -32,30 +32,30 @@ bool ToInt(std::string_view text, int* value) {
 
 std::optional<TValueSpec> ParseValueSpec(std::string_view text, std::string* error) {
   const std::vector<std::string_view> parts = Split(text, ':');
-  TValueSpec spec;
+  TValueSpec behaviour;
   auto fail = [&](const char* what) -> std::optional<TValueSpec> {
     *error = std::string(what) + ": \"" + std::string(text) + "\"";
     return std::nullopt;
   };
   if (parts[0] == "const") {
-    if (parts.size() != 2 || !ToNumber(parts[1], &spec.Start)) return fail("expected const:VALUE");
-    return spec;
+    if (parts.size() != 2 || !ToNumber(parts[1], &behaviour.Start)) return fail("expected const:VALUE");
+    return behaviour;
   }
   if (parts[0] == "ramp") {
-    spec.Kind = TValueKind::Ramp;
-    if (parts.size() != 3 || !ToNumber(parts[1], &spec.Start) || !ToNumber(parts[2], &spec.Rate))
+    behaviour.Kind = TValueKind::Ramp;
+    if (parts.size() != 3 || !ToNumber(parts[1], &behaviour.Start) || !ToNumber(parts[2], &behaviour.Rate))
       return fail("expected ramp:START:DEGREES_PER_SECOND");
-    return spec;
+    return behaviour;
   }
   if (parts[0] == "heat") {
-    spec.Kind = TValueKind::Heat;
-    if (parts.size() != 4 || !ToNumber(parts[1], &spec.Start) || !ToNumber(parts[2], &spec.Target) ||
-        !ToNumber(parts[3], &spec.Seconds) || spec.Seconds < 0)
+    behaviour.Kind = TValueKind::Heat;
+    if (parts.size() != 4 || !ToNumber(parts[1], &behaviour.Start) || !ToNumber(parts[2], &behaviour.Target) ||
+        !ToNumber(parts[3], &behaviour.Seconds) || behaviour.Seconds < 0)
       return fail("expected heat:FROM:TO:SECONDS");
-    return spec;
+    return behaviour;
   }
   if (parts[0] == "profile") {
-    spec.Kind = TValueKind::Profile;
+    behaviour.Kind = TValueKind::Profile;
     if (parts.size() != 2) return fail("expected profile:SECONDS=VALUE,SECONDS=VALUE,...");
     for (std::string_view point : Split(parts[1], ',')) {
       const size_t eq = point.find('=');
@@ -63,11 +63,11 @@ std::optional<TValueSpec> ParseValueSpec(std::string_view text, std::string* err
       if (eq == std::string_view::npos || !ToNumber(point.substr(0, eq), &seconds) ||
           !ToNumber(point.substr(eq + 1), &value))
         return fail("expected profile:SECONDS=VALUE,SECONDS=VALUE,...");
-      if (!spec.Points.empty() && seconds < spec.Points.back().first)
+      if (!behaviour.Points.empty() && seconds < behaviour.Points.back().first)
         return fail("profile times must not decrease");
-      spec.Points.emplace_back(seconds, value);
+      behaviour.Points.emplace_back(seconds, value);
     }
-    return spec;
+    return behaviour;
   }
   return fail("unknown channel behaviour");
 }
@@ -125,9 +125,9 @@ std::vector<std::string> TakeCommands(TInstrument& instrument, std::string_view 
 std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, double simSeconds) {
   const int channel = QueriedChannel(instrument, command);
   if (channel == 0) return std::nullopt;
-  const TChannelSpec& spec = instrument.Config.Channels[size_t(channel)];
-  TDelivery delivery = spec.Delivery;
-  int lateMs = spec.LateMs;
+  const TChannelSpec& behaviour = instrument.Config.Channels[size_t(channel)];
+  TDelivery delivery = behaviour.Delivery;
+  int lateMs = behaviour.LateMs;
   const TFaults& faults = instrument.Config.Faults;
   if (faults.Enabled && delivery != TDelivery::Silent &&
       std::uniform_real_distribution<double>(0.0, 1.0)(instrument.FaultRandom) < faults.Rate) {
@@ -141,25 +141,25 @@ std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, 
     case TDelivery::Garbage:
       return TReply{Garbage(instrument.GarbageRandom), 0};
     case TDelivery::Late:
-      return TReply{FormatReading(ValueAt(spec.Value, simSeconds), instrument.Config.Family), lateMs};
+      return TReply{FormatReading(ValueAt(behaviour.Value, simSeconds), instrument.Config.Family), lateMs};
     case TDelivery::Normal:
       break;
   }
-  return TReply{FormatReading(ValueAt(spec.Value, simSeconds), instrument.Config.Family), 0};
+  return TReply{FormatReading(ValueAt(behaviour.Value, simSeconds), instrument.Config.Family), 0};
 }
 
-double ValueAt(const TValueSpec& spec, double t) {
-  switch (spec.Kind) {
+double ValueAt(const TValueSpec& behaviour, double t) {
+  switch (behaviour.Kind) {
     case TValueKind::Const:
-      return spec.Start;
+      return behaviour.Start;
     case TValueKind::Ramp:
-      return spec.Start + spec.Rate * t;
+      return behaviour.Start + behaviour.Rate * t;
     case TValueKind::Heat:
-      if (t <= 0) return spec.Start;
-      if (t >= spec.Seconds) return spec.Target;
-      return spec.Start + (spec.Target - spec.Start) * t / spec.Seconds;
+      if (t <= 0) return behaviour.Start;
+      if (t >= behaviour.Seconds) return behaviour.Target;
+      return behaviour.Start + (behaviour.Target - behaviour.Start) * t / behaviour.Seconds;
     case TValueKind::Profile: {
-      const auto& p = spec.Points;
+      const auto& p = behaviour.Points;
       if (p.empty()) return 0.0;
       if (t <= p.front().first) return p.front().second;
       for (size_t i = 1; i < p.size(); ++i) {
@@ -190,31 +190,31 @@ std::string FormatReading(double value, char family) {
 }
 
 std::optional<TChannelSpec> ParseChannelSpec(std::string_view text, int channel, std::string* error) {
-  TChannelSpec spec;
-  spec.Value.Start = 20.0 + channel;
+  TChannelSpec behaviour;
+  behaviour.Value.Start = 20.0 + channel;
   if (text == "silent") {
-    spec.Delivery = TDelivery::Silent;
-    return spec;
+    behaviour.Delivery = TDelivery::Silent;
+    return behaviour;
   }
   if (text == "garbage") {
-    spec.Delivery = TDelivery::Garbage;
-    return spec;
+    behaviour.Delivery = TDelivery::Garbage;
+    return behaviour;
   }
   if (text.substr(0, 5) == "late:") {
-    spec.Delivery = TDelivery::Late;
+    behaviour.Delivery = TDelivery::Late;
     std::string_view rest = text.substr(5);
     const size_t colon = rest.find(':');
-    if (!ToInt(rest.substr(0, colon), &spec.LateMs) || spec.LateMs < 0) {
-      *error = "expected late:MILLISECONDS[:VALUE SPEC]: \"" + std::string(text) + "\"";
+    if (!ToInt(rest.substr(0, colon), &behaviour.LateMs) || behaviour.LateMs < 0) {
+      *error = "expected late:MILLISECONDS[:KIND]: \"" + std::string(text) + "\"";
       return std::nullopt;
     }
-    if (colon == std::string_view::npos) return spec;
+    if (colon == std::string_view::npos) return behaviour;
     text = rest.substr(colon + 1);
   }
   const std::optional<TValueSpec> value = ParseValueSpec(text, error);
   if (!value) return std::nullopt;
-  spec.Value = *value;
-  return spec;
+  behaviour.Value = *value;
+  return behaviour;
 }
 
 std::string EscapeBytes(std::string_view bytes) {

@@ -79,13 +79,13 @@ std::vector<std::string> TakeCommands(TInstrument& instrument, std::string_view 
 // instrument answers). Switch commands change the selected channel.
 std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, double simSeconds);
 
-double ValueAt(const TValueSpec& spec, double simSeconds);
+double ValueAt(const TValueSpec& behaviour, double simSeconds);
 
 // A reading in the family's layout, rounded to tenths, "\r" at the end.
 std::string FormatReading(double value, char family);
 
 // "const:V", "ramp:START:RATE", "heat:FROM:TO:SECONDS", "profile:S=V,S=V,...", "silent", "garbage",
-// "late:MS" or "late:MS:<value spec>". `channel` gives the default value of a bare "late:MS".
+// "late:MS" or "late:MS:<value behaviour>". `channel` gives the default value of a bare "late:MS".
 std::optional<TChannelSpec> ParseChannelSpec(std::string_view text, int channel, std::string* error);
 
 // A command as one printable line: "\r", "\n", "\t", "\\" and "\xHH" for other bytes outside 0x20..0x7e.

@@ -35,12 +35,12 @@ std::string ApplyOption(TSimOptions& options, std::string_view name, std::string
     config.Family = value[0];
   } else if (name == "--channel") {
     const size_t eq = value.find('=');
-    if (eq != 1 || value[0] < '1' || value[0] > '9') return "--channel takes N=SPEC with N from 1 to 9";
+    if (eq != 1 || value[0] < '1' || value[0] > '9') return "--channel takes N=KIND with N from 1 to 9";
     const int channel = value[0] - '0';
     std::string error;
-    const auto spec = ParseChannelSpec(value.substr(2), channel, &error);
-    if (!spec) return "--channel " + std::string(value) + ": " + error;
-    config.Channels[size_t(channel)] = *spec;
+    const auto behaviour = ParseChannelSpec(value.substr(2), channel, &error);
+    if (!behaviour) return "--channel " + std::string(value) + ": " + error;
+    config.Channels[size_t(channel)] = *behaviour;
   } else if (name == "--speed") {
     if (!ToDouble(value, &config.Speed) || config.Speed <= 0) return "--speed takes a positive number";
   } else if (name == "--seed") {
@@ -106,7 +106,7 @@ talk to them as to a serial port.
                        command are received and recorded but not answered.
   --family F           reply layout: A "+0023.5\r" (default), B "+00235\r", C " +0023.5\r".
                        Negative values carry "-". Values are rounded to tenths, limited to +-9999.9.
-  --channel N=SPEC     behaviour of channel N (1..9); may be given for several channels. SPEC is
+  --channel N=KIND     behaviour of channel N (1..9); may be given for several channels. KIND is
                          const:V                 always V (default: channel N reads 20+N)
                          ramp:START:RATE         START + RATE x simulated seconds
                          heat:FROM:TO:SECONDS    from FROM to TO in a straight line over SECONDS
@@ -116,8 +116,8 @@ talk to them as to a serial port.
                                                  value), holding the first value before the first point
                                                  and the last one after the last
                          silent                  never answers
-                         late:MS[:SPEC]          answers MS real milliseconds after the query (value by
-                                                 SPEC, default const:20+N)
+                         late:MS[:KIND]          answers MS real milliseconds after the query (value by
+                                                 KIND, default const:20+N)
                          garbage                 answers 1..80 random bytes (zero bytes, CR, LF, tabs,
                                                  signs and points among them)
   --speed F            simulated time runs F times as fast as real time (default 1): the profiles
