@@ -18,16 +18,18 @@ cmake --build build -j"$jobs"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-sanitized() {  # build-dir sanitizers ctest-args...
-  local dir=$1 sanitize=$2
-  shift 2
+sanitized() {  # build-dir sanitizers "targets" ctest-args...
+  local dir=$1 sanitize=$2 targets=$3
+  shift 3
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DTHERMOLOG_SANITIZE="$sanitize" -DTHERMOLOG_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  # shellcheck disable=SC2086
+  cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
 }
-sanitized build-asan address,undefined -LE "soak|packaging"
+sanitized build-asan address,undefined "" -LE "soak|packaging"
 # Threads meet in the measuring code and its end-to-end tests.
-sanitized build-tsan thread -R "^(acquisition_tests|e2e_tests_en|e2e_tests_pl|device_tests|sim_tests)\."
+threaded="acquisition_tests e2e_tests_en e2e_tests_pl device_tests sim_tests"
+sanitized build-tsan thread "$threaded" -R "^(${threaded// /|})\\."
 
 # The fuzz targets, briefly, on their committed corpora.
 fuzz/run-short.sh
