@@ -28,7 +28,7 @@ int MsLeft(SteadyClock::time_point deadline) {
 TSimulator::TSimulator(std::vector<std::string> args, std::string linkPath) {
   link_ = linkPath.empty() ? dir_.filePath("COM1").toStdString() : std::move(linkPath);
   record_ = dir_.filePath("record.txt").toStdString();
-  args.insert(args.begin(), {THERMOLOG_SIM_PATH, "--link", link_, "--record", record_});
+  args.insert(args.begin(), {THERMOLOG_SIM_PATH, "--with-parent", "--link", link_, "--record", record_});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -38,6 +38,10 @@ TSimulator::TSimulator(std::vector<std::string> args, std::string linkPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+  // Not the test's own output: a runner waits for that to close, which a simulator left behind by a
+  // crashed test would never do.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   const int spawned = ::posix_spawn(&pid_, THERMOLOG_SIM_PATH, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -225,6 +226,10 @@ int main(int argc, char** argv) {
   if (!options.Error.empty()) {
     std::fprintf(stderr, "thermolog-sim: %s (see --help)\n", options.Error.c_str());
     return 2;
+  }
+  if (options.WithParent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() == 1) return 0;  // the parent is already gone
   }
   return Run(options);
 }

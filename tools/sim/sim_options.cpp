@@ -74,6 +74,10 @@ TSimOptions ParseOptions(int argc, const char* const* argv) {
       options.Help = true;
       continue;
     }
+    if (arg == "--with-parent") {
+      options.WithParent = true;
+      continue;
+    }
     std::string_view name = arg, value;
     const size_t eq = arg.find('=');
     if (arg.substr(0, 2) == "--" && eq != std::string_view::npos) {
@@ -131,6 +135,8 @@ talk to them as to a serial port.
                        command, flushed at once: milliseconds since start with three decimals, a tab,
                        the command with "\r", "\n", "\t", "\\" and "\xHH" for other bytes outside
                        printable ASCII. Bytes not ended by "\r" are recorded when the simulator stops.
+  --with-parent        end (as on SIGTERM) when the process that started it ends, so a test that
+                       crashes leaves no simulator behind.
   --help               this text.
 
 Status lines on standard error: "ready DEVICE" once the link is published and commands are served,
