@@ -27,10 +27,8 @@ sanitized() {  # build-dir sanitizers "targets" ctest-args...
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
 }
 sanitized build-asan address,undefined "" -LE "soak|packaging"
-# Threads meet in the measuring code. The end-to-end tests are left out here for now: the measuring
-# thread hands its display changes over through Qt's event queue, whose locking ThreadSanitizer
-# cannot see in the uninstrumented Qt library, so it reports the hand-over itself.
-threaded="acquisition_tests device_tests sim_tests"
+# Threads meet in the measuring code and its end-to-end tests.
+threaded="acquisition_tests e2e_tests_en e2e_tests_pl device_tests sim_tests"
 sanitized build-tsan thread "$threaded" -R "^(${threaded// /|})\\."
 
 # The fuzz targets, briefly, on their committed corpora.

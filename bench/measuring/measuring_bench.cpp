@@ -24,6 +24,7 @@
 #include "ui/main_window.h"
 #include "ui/measuring.h"
 #include "ui/startup.h"
+#include "ui/ui_inbox.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ void BM_PassOwnWork(benchmark::State& state) {
   TLoggerState& s = p.program.State;
   TRunControl control;
   std::mutex logLock;
-  TCycle cycle{s, p.program.Settings, control, DisplayOn(*p.program.Form1), logLock};
+  TUiInbox inbox(p.program.Form1.get());
+  TCycle cycle{s, p.program.Settings, control, DisplayOn(*p.program.Form1, inbox), logLock};
   cycle.Display.RowWork = nullptr;  // measured with the chart below
   int answered = 0;
   const bool withDisplay = state.range(0) != 0;

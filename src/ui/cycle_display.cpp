@@ -3,37 +3,21 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QStatusBar>
-#include <chrono>
-#include <future>
-#include <memory>
 
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/ui_inbox.h"
 #include "ui/widgets.h"
 
-TDisplayCalls DisplayOn(TForm1& form1) {
+TDisplayCalls DisplayOn(TForm1& form1, TUiInbox& inbox) {
   TForm1* f = &form1;
+  TUiInbox* in = &inbox;
   TDisplayCalls d;
-  // Queued calls on one receiver keep their order; a call still queued when the window is gone is
-  // dropped with it.
-  d.Post = [f](std::function<void()> change) { QMetaObject::invokeMethod(f, std::move(change), Qt::QueuedConnection); };
-  d.RunOnUi = [f](std::function<void()> step, std::function<bool()> cancelled) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    QMetaObject::invokeMethod(
-        f,
-        [step = std::move(step), done] {
-          step();
-          done->set_value();
-        },
-        Qt::QueuedConnection);
-    // Waits in short steps so that a shutdown never waits for an event loop that has ended.
-    while (finished.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-      if (cancelled()) return false;
-    return true;
+  d.Post = [in](std::function<void()> change) { in->Post(std::move(change)); };
+  d.RunOnUi = [in](std::function<void()> step, std::function<bool()> cancelled) {
+    return in->RunAndWait(std::move(step), cancelled);
   };
   d.ShowChannel = [f](int channel) { f->Label16->setText(QString::number(channel)); };
   d.ShowDelay = [f](const QString& text) { f->Label18->setText(text); };

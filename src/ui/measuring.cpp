@@ -48,7 +48,7 @@ bool IsCaption(const QString& caption, const char* english, const char* polish) 
 
 }  // namespace
 
-TMeasuring::TMeasuring(TProgram& program) : p_(program) {
+TMeasuring::TMeasuring(TProgram& program) : p_(program), inbox_(program.Form1.get()) {
   TForm1& f = *p_.Form1;
   f.OnOpenComm = [this] { OpenCommClick(); };
   f.OnSaveAs = [this] { Zapisz1Click(); };
@@ -83,25 +83,23 @@ void TMeasuring::Connect() {
   // alone uses the port and the buffers until it has finished.
   scanThread_ = std::thread([this, form = p_.Form1.get()] {
     TScanHooks hooks;
-    hooks.Trying = [form](int port) {
+    hooks.Trying = [this, form](int port) {
       const QString device = QString::fromStdString(DeviceForPort(port));
-      QMetaObject::invokeMethod(
-          form,
-          [form, port, device] {
-            form->statusBar()->showMessage(QStringLiteral("Trying COM%1 (%2)...").arg(port).arg(device));
-          },
-          Qt::QueuedConnection);
+      inbox_.Post([form, port, device] {
+        form->statusBar()->showMessage(QStringLiteral("Trying COM%1 (%2)...").arg(port).arg(device));
+      });
     };
     hooks.Pause = [this](long long ms) { return scanControl_.Pause(ms); };
-    const TScanResult result = ScanPorts(p_.State, Edition().AddressedMeters, hooks);
-    if (result.Cancelled) return;
-    QMetaObject::invokeMethod(form, [this, result] { ConnectFinished(result); }, Qt::QueuedConnection);
+    scanResult_ = ScanPorts(p_.State, Edition().AddressedMeters, hooks);
+    if (scanResult_.Cancelled) return;
+    inbox_.Post([this] { ConnectFinished(); });
   });
 }
 
-void TMeasuring::ConnectFinished(const TScanResult& result) {
+void TMeasuring::ConnectFinished() {
   if (!scanThread_.joinable()) return;  // the program is ending
   scanThread_.join();                   // it has posted its last word
+  const TScanResult result = scanResult_;
   TForm1& f = *p_.Form1;
   TLoggerState& s = p_.State;
   f.OpenComm->setEnabled(true);
@@ -143,7 +141,7 @@ void TMeasuring::Measure() {
   } else {
     const double now = Clock().Now();
     s.MeasureStart = now;
-    cycle_ = std::unique_ptr<TCycle>(new TCycle{s, p_.Settings, control_, DisplayOn(f), logLock_});
+    cycle_ = std::unique_ptr<TCycle>(new TCycle{s, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
     cycle_->Display.RowWork = [this] { RowWork(p_); };
     // From here on the port and the buffers belong to the measurement thread.
     measureThread_ = std::thread([cycle = cycle_.get()] { MeasureLoop(*cycle); });

@@ -7,6 +7,7 @@
 #include "acquisition/measure_cycle.h"
 #include "acquisition/run_control.h"
 #include "device/connect_scan.h"
+#include "ui/ui_inbox.h"
 
 struct TProgram;
 
@@ -30,12 +31,14 @@ class TMeasuring {
 
  private:
   void Connect();
-  void ConnectFinished(const TScanResult& result);
+  void ConnectFinished();
   void Measure();
   void Suspend();
   void Resume();
 
   TProgram& p_;
+  TUiInbox inbox_;  // how both threads hand their work to the windows
+  TScanResult scanResult_;  // written by the scan thread, read after it has been joined
   TRunControl scanControl_;
   TRunControl control_;
   std::mutex logLock_;
