@@ -18,8 +18,10 @@
 
 #include "files/log_file.h"
 #include "files/log_replay.h"
+#include "files/log_replay_ahead.h"
 #include "frame/date_time.h"
 #include "ui/chart/chart.h"
+#include "ui/replay_feed.h"
 
 namespace {
 
@@ -112,9 +114,8 @@ void BM_ReplayIntoChart(benchmark::State& state) {
     state.PauseTiming();
     chart.ClearLines();  // the points of the run before go; not part of reading this file
     state.ResumeTiming();
-    r = ReplayLogFile(log.Path, {}, [&chart](const TReplayRow& row) {
-      for (int k = 1; k <= 9; ++k)
-        if (row.Fields & (1u << (k - 1))) chart.AddPoint(k, row.X, row.Y[std::size_t(k - 1)]);
+    r = ReplayLogFileAhead(log.Path, {}, [&chart](const TReplayRow* rows, std::size_t count) {
+      AddRowsToChart(chart, rows, count);
     });
   }
   long long points = 0;
@@ -125,8 +126,9 @@ void BM_ReplayIntoChart(benchmark::State& state) {
   Report(state, r);
 }
 
-// The chart's share alone: the same points, read beforehand, added to the nine lines.
-void BM_ChartAlone(benchmark::State& state) {
+// The chart's share alone: the same points, read beforehand, added to the nine lines one by one
+// (as the measuring cycle adds them) and in runs (as a replay adds them).
+void BM_ChartAlonePointByPoint(benchmark::State& state) {
   std::vector<TReplayRow> rows;
   rows.reserve(kRows);
   ReplayLogFile(Log().Path, {}, [&rows](const TReplayRow& row) { rows.push_back(row); });
@@ -142,6 +144,35 @@ void BM_ChartAlone(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * Log().Bytes);
 }
 
+void BM_ChartAloneInRuns(benchmark::State& state) {
+  std::vector<TReplayRow> rows;
+  rows.reserve(kRows);
+  ReplayLogFile(Log().Path, {}, [&rows](const TReplayRow& row) { rows.push_back(row); });
+  TChart chart;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chart.ClearLines();
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < rows.size(); i += 2048)
+      AddRowsToChart(chart, &rows[i], std::min<std::size_t>(2048, rows.size() - i));
+  }
+  state.SetBytesProcessed(state.iterations() * Log().Bytes);
+}
+
+// The reader on its helper thread, handing the rows over to a receiver that only sums them.
+void BM_ReaderAhead(benchmark::State& state) {
+  const TLog& log = Log();
+  TReplayResult r;
+  for (auto _ : state) {
+    double sum = 0;
+    r = ReplayLogFileAhead(log.Path, {}, [&sum](const TReplayRow* rows, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i) sum += rows[i].X;
+    });
+    benchmark::DoNotOptimize(sum);
+  }
+  Report(state, r);
+}
+
 // wc -l on the same file, started the way a shell would start it.
 void BM_WcL(benchmark::State& state) {
   const std::string command = "wc -l < '" + QFile::encodeName(Log().Path).toStdString() + "' > /dev/null";
@@ -152,8 +183,11 @@ void BM_WcL(benchmark::State& state) {
 
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Reader)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ReaderAhead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_ReaderInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_ChartAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ChartAlonePointByPoint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ChartAloneInRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ReplayIntoChartOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_ReplayIntoChart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr std::size_t kLastTabColumn = 11;
 constexpr std::size_t kTabWhenNone = 6;
 constexpr std::size_t kTimeChars = 8;
 constexpr std::size_t kNumberChars = 6;
-constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::size_t kReadChunk = 1 << 18;  // a piece stays in the second-level cache while it is parsed
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int Digit(char c) { return c - '0'; }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 
 // Reading a saved measurement log back for the chart (the File menu's Open). The log's layout is
@@ -30,9 +31,13 @@ inline constexpr std::size_t kReplayLineChars = 105;
 
 // One row for the chart: the points of the fields that give one.
 struct TReplayRow {
-  double X = 0;               // days counted + time of day
-  unsigned Fields = 0;        // bit k - 1 set: field k gives the point (X, Y[k - 1])
-  std::array<double, 9> Y{};  // meaningful for the fields in Fields only
+  static constexpr double kNoPoint = std::numeric_limits<double>::quiet_NaN();
+  double X = 0;         // days counted + time of day
+  unsigned Fields = 0;  // bit k - 1 set: field k gives the point (X, Y[k - 1])
+  // kNoPoint for the fields not in Fields, so that a line can take its y values straight from an
+  // array of rows and leave out the non-finite ones.
+  std::array<double, 9> Y{kNoPoint, kNoPoint, kNoPoint, kNoPoint, kNoPoint,
+                          kNoPoint, kNoPoint, kNoPoint, kNoPoint};
 };
 
 // Receives each row as soon as it is read, so the chart takes the points straight from the

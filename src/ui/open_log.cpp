@@ -6,10 +6,12 @@
 #include <QPushButton>
 
 #include "files/log_replay.h"
+#include "files/log_replay_ahead.h"
 #include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/replay_feed.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
 
@@ -41,12 +43,11 @@ void Otwrz1Click(TProgram& program) {
       program.State.LogFileName.Set(name);  // shared text: a measuring pass may read the name at any time
       chart.ClearLines();
     };
-    // Straight into the chart's lines, row by row: no second copy of a long log.
-    const auto draw = [&chart](const TReplayRow& row) {
-      for (int k = 1; k <= 9; ++k)
-        if (row.Fields & (1u << (k - 1))) chart.AddPoint(k, row.X, row.Y[std::size_t(k - 1)]);
-    };
-    result = ReplayLogFile(name, begin, draw);
+    // Straight into the chart's lines, a run of rows at a time: no second copy of a long log. The
+    // file is read on a helper thread meanwhile; everything here stays on this thread.
+    result = ReplayLogFileAhead(name, begin, [&chart](const TReplayRow* rows, std::size_t count) {
+      AddRowsToChart(chart, rows, count);
+    });
   }
 
   if (result.Opened) {

@@ -140,6 +140,13 @@ void TChart::AddPoint(int line, double x, double y) {
   Changed();
 }
 
+void TChart::AddPoints(int line, const void* x, const void* y, std::size_t stride, std::size_t n) {
+  TLinePlottable* l = LineAt(line);
+  if (!l || n == 0) return;
+  l->Points().AddRun(static_cast<const unsigned char*>(x), static_cast<const unsigned char*>(y), stride, n);
+  Changed();
+}
+
 void TChart::ClearLines() {
   KeepAutomaticLimits();
   for (TLinePlottable* l : lines_) l->Points().Clear();

@@ -42,6 +42,9 @@ class TChart : public QWidget {
   // whose x is not smaller than the line's last x is appended; an earlier one goes after the last
   // point whose x is not greater than its own. Points with a non-finite x or y are not added.
   void AddPoint(int line, double x, double y);
+  // The same for n points at once, much faster for many points in x order. Point i is the doubles
+  // at x + i * stride and y + i * stride (in bytes), such as two members of an array of structs.
+  void AddPoints(int line, const void* x, const void* y, std::size_t stride, std::size_t n);
   void ClearLines();
   void SetLineVisible(int line, bool visible);
   bool LineVisible(int line) const;

@@ -1,5 +1,7 @@
 #include "ui/chart/min_max_pyramid.h"
 
+#include <algorithm>
+
 void TMinMaxPyramid::Append(std::size_t at, double y) {
   if (levels_.empty()) levels_.emplace_back();
   const auto index = static_cast<std::uint32_t>(at);
@@ -8,10 +10,44 @@ void TMinMaxPyramid::Append(std::size_t at, double y) {
   } else {
     FoldPoint(levels_[0].back(), y, index);
   }
-  if (at % kBlock != kBlock - 1) return;
-  // The block is complete: every completed right half makes its parent.
+  if (at % kBlock == kBlock - 1) Completed(at / kBlock);
+}
+
+void TMinMaxPyramid::AppendRun(std::size_t at, const unsigned char* y, std::size_t stride, std::size_t n) {
+  if (levels_.empty()) levels_.emplace_back();
+  std::size_t i = 0;
+  while (i < n) {
+    // The points of the run that fall into the block of `at + i`, folded in one tight loop.
+    const std::size_t first = at + i;
+    const std::size_t end = std::min(at + n, (first / kBlock + 1) * kBlock);
+    const auto index = static_cast<std::uint32_t>(first);
+    const double v0 = DoubleAt(y + i * stride);
+    TMinMax m{v0, v0, index, index};
+    // Indices only grow here, so a tie never replaces: strict comparisons keep the first occurrence.
+    for (std::size_t k = first + 1; k < end; ++k) {
+      const double v = DoubleAt(y + (k - at) * stride);
+      if (v < m.Lo) {
+        m.Lo = v;
+        m.LoAt = static_cast<std::uint32_t>(k);
+      }
+      if (v > m.Hi) {
+        m.Hi = v;
+        m.HiAt = static_cast<std::uint32_t>(k);
+      }
+    }
+    if (first % kBlock == 0)
+      levels_[0].push_back(m);
+    else
+      FoldRun(levels_[0].back(), m);
+    if (end % kBlock == 0) Completed(end / kBlock - 1);
+    i = end - at;
+  }
+}
+
+void TMinMaxPyramid::Completed(std::size_t block) {
+  // Every completed right half makes its parent.
   std::size_t level = 0;
-  std::size_t node = at / kBlock;
+  std::size_t node = block;
   while (node & 1) {
     TMinMax parent = levels_[level][node - 1];
     FoldRun(parent, levels_[level][node]);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // The lowest and the highest value of a run of points and where they are (first occurrence).
@@ -12,6 +13,13 @@ struct TMinMax {
   std::uint32_t LoAt;
   std::uint32_t HiAt;
 };
+
+// The double stored at p (any alignment): a member of a struct in an array, reached by its stride.
+inline double DoubleAt(const unsigned char* p) {
+  double v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 // Folds the value `y` of point `at` into `m`; ties keep the earlier point, so the answer does not
 // depend on the order in which parts of a run are merged.
@@ -49,6 +57,9 @@ class TMinMaxPyramid {
 
   // Adds point `at` (always the next index: 0, 1, 2, ...) with value y.
   void Append(std::size_t at, double y);
+  // Adds points at, at + 1, ..., at + n - 1 (at is the next index) whose values are the doubles at
+  // y, y + stride, ..., y + (n - 1) * stride (in bytes).
+  void AppendRun(std::size_t at, const unsigned char* y, std::size_t stride, std::size_t n);
 
   // Forgets every summary that covers a point at index >= `count`; returns the index from which
   // the points must be appended again (the start of the block that held `count`).
@@ -62,5 +73,7 @@ class TMinMaxPyramid {
   std::size_t Bytes() const;  // heap memory held
 
  private:
+  void Completed(std::size_t block);  // block `block` of level 0 got its last point
+
   std::vector<std::vector<TMinMax>> levels_;  // levels_[0]: blocks of kBlock points
 };

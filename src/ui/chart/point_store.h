@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/chart/huge_slab.h"
 #include "ui/chart/min_max_pyramid.h"
 
 // All points of one chart line, kept whole as double x and y in ascending x; a point whose x
@@ -12,9 +13,11 @@
 //
 // Points live in fixed chunks of kChunk points, so a growing line never copies its history and
 // wastes at most one part-filled chunk (a doubling vector holds up to twice its size while it
-// grows). x and y of a point share a cache line, since drawing visits points far apart. Per
-// block of TMinMaxPyramid::kBlock points the store keeps the block's first x (to find a pixel
-// column's points without touching the whole history) and a min/max pyramid over y.
+// grows). Past its first 2 MB a line takes its chunks from 2 MB slabs meant for huge pages, so
+// a long line costs few page faults, and a short one no more than its chunks. x and y of a point share a
+// cache line, since drawing visits points far apart. Per block of TMinMaxPyramid::kBlock points the store
+// keeps the block's first x (to find a pixel column's points without touching the whole history) and a
+// min/max pyramid over y.
 class TPointStore {
  public:
   static constexpr std::size_t kChunk = 1024;
@@ -33,6 +36,11 @@ class TPointStore {
   // Appends when x is not below the last point's x (amortised O(1)); otherwise inserts after the
   // last point whose x is not greater, shifting the later points (O(n - position)).
   void Add(double x, double y);
+  // Adds n points as Add would, one after the other, leaving out those whose x or y is not finite.
+  // Point i is the doubles at x + i * stride and y + i * stride (in bytes), such as two members of
+  // an array of structs. Far faster than Add when the points come in x order after the last one
+  // (a log read back): they are copied in runs, and the block summaries are made once per block.
+  void AddRun(const unsigned char* x, const unsigned char* y, std::size_t stride, std::size_t n);
   void Clear();
 
   std::size_t LowerBound(double x) const;  // first index with X >= x (Size() if none)
@@ -63,12 +71,21 @@ class TPointStore {
   struct TChunk {
     TPoint P[kChunk];
   };
+  static constexpr std::size_t kSmallChunks = THugeSlab::kBytes / sizeof(TChunk);  // allocated one by one
+  static constexpr std::size_t kChunksPerSlab = THugeSlab::kBytes / sizeof(TChunk);
   void Grow();
+  // Appends the leading points that are finite and in x order from MaxX() on; returns how many.
+  std::size_t AppendInOrder(const unsigned char* x, const unsigned char* y, std::size_t stride,
+                            std::size_t n);
   void ShiftUpFrom(std::size_t position);
   void SummariseFrom(std::size_t position);
   void FoldPoints(std::size_t first, std::size_t end, TMinMax& m) const;
 
-  std::vector<std::unique_ptr<TChunk>> chunks_;
+  std::vector<TChunk*> chunks_;  // in order; owned by small_ or slabs_
+  std::vector<std::unique_ptr<TChunk>>
+      small_;  // the first kSmallChunks chunks, and any a slab failed to give
+  std::vector<THugeSlab> slabs_;
+  std::size_t slabChunksTaken_ = kChunksPerSlab;  // of the last slab
   std::size_t size_ = 0;
   double minY_ = 0;
   double maxY_ = 0;

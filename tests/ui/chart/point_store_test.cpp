@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -87,6 +89,79 @@ TEST(PointStore, OutOfOrderInsertionsAcrossChunksKeepOrderAndExtremes) {
     ASSERT_EQ(m.HiAt, hi) << a << ".." << b;
     ASSERT_EQ(m.Lo, expected[lo].second);
     ASSERT_EQ(m.Hi, expected[hi].second);
+  }
+}
+
+// A point as a replay hands it over: x and y as members of a wider struct.
+struct TRowLike {
+  double X;
+  int Other;
+  double Y;
+};
+
+void AddRunInPieces(TPointStore& s, const std::vector<TRowLike>& rows, std::size_t piece) {
+  for (std::size_t i = 0; i < rows.size(); i += piece)
+    s.AddRun(reinterpret_cast<const unsigned char*>(&rows[i].X),
+             reinterpret_cast<const unsigned char*>(&rows[i].Y), sizeof(TRowLike),
+             std::min(piece, rows.size() - i));
+}
+
+// Adding in runs stores what adding point by point stores (non-finite points left out), with the
+// same extremes everywhere, whatever the pieces: in order across chunks and the 2 MB slabs of a
+// long line, with earlier points and equal x inside a run, and NaN or infinite values.
+TEST(PointStore, AddRunStoresWhatAddStores) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> value(-500, 500);
+  const auto inOrder = [&](std::size_t n) {
+    std::vector<TRowLike> rows;
+    for (std::size_t i = 0; i < n; ++i) rows.push_back({45000 + i / 4320.0, 0, value(random)});
+    return rows;
+  };
+  std::vector<TRowLike> mixed = inOrder(6000);
+  for (std::size_t i = 5; i < mixed.size(); i += 97) mixed[i].X -= 0.3;            // earlier points
+  for (std::size_t i = 9; i < mixed.size(); i += 89) mixed[i].X = mixed[i - 1].X;  // equal x
+  std::vector<TRowLike> holes = inOrder(5000);
+  const double bad[] = {nan, inf, -inf};
+  for (std::size_t i = 0; i < holes.size(); i += 61) (i % 2 ? holes[i].Y : holes[i].X) = bad[i % 3];
+  holes[0].Y = nan;  // the very first point is left out too
+  const struct {
+    const char* name;
+    std::vector<TRowLike> rows;
+    std::vector<std::size_t> pieces;
+  } cases[] = {
+      {"long line in order", inOrder(400000), {2048, 400000}},
+      {"earlier and equal x", mixed, {1, 7, 2048, 6000}},
+      {"non-finite values", holes, {1, 64, 5000}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t piece : c.pieces) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      // Both lines start with a point already there; the runs go after it.
+      TPointStore expected;
+      expected.Add(44999, 1);
+      for (const TRowLike& r : c.rows)
+        if (std::isfinite(r.X) && std::isfinite(r.Y)) expected.Add(r.X, r.Y);
+      TPointStore s;
+      s.Add(44999, 1);
+      AddRunInPieces(s, c.rows, piece);
+      ASSERT_EQ(s.Size(), expected.Size());
+      ASSERT_EQ(Contents(s), Contents(expected));
+      EXPECT_EQ(s.MinY(), expected.MinY());
+      EXPECT_EQ(s.MaxY(), expected.MaxY());
+      std::uniform_int_distribution<std::size_t> index(0, s.Size() - 1);
+      for (int trial = 0; trial < 300; ++trial) {
+        std::size_t a = index(random), b = index(random);
+        if (a > b) std::swap(a, b);
+        const TMinMax m = s.MinMax(a, b + 1), e = expected.MinMax(a, b + 1);
+        ASSERT_EQ(m.LoAt, e.LoAt) << a << ".." << b;
+        ASSERT_EQ(m.HiAt, e.HiAt) << a << ".." << b;
+        const double x = s.X(a);
+        ASSERT_EQ(s.LowerBound(x), expected.LowerBound(x));
+        ASSERT_EQ(s.UpperBound(x), expected.UpperBound(x));
+      }
+    }
   }
 }
 

@@ -1,0 +1,111 @@
+#include "files/log_replay_ahead.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// 2 048 rows make about 180 KB: a run stays in the processor's cache between the two threads.
+constexpr std::size_t kRunRows = 2048;
+constexpr std::size_t kRunsInFlight = 4;
+
+// What the reader hands over, in order: the start (begin), runs, and the end (no run).
+using TRun = std::vector<TReplayRow>;
+
+struct TMessage {
+  bool Begin = false;
+  std::unique_ptr<TRun> Run;
+};
+
+// The hand-over between the reader and the receiver, bounded so that a fast reader does not hold
+// the whole file in memory. One mutex guards both lists: both threads take from and put into them.
+class TRunQueue {
+ public:
+  void Put(TMessage message) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return ready_.size() < kRunsInFlight; });
+    ready_.push_back(std::move(message));
+    filled_.notify_one();
+  }
+  TMessage Take() {
+    std::unique_lock lock(mutex_);
+    filled_.wait(lock, [this] { return !ready_.empty(); });
+    TMessage message = std::move(ready_.front());
+    ready_.pop_front();
+    room_.notify_one();
+    return message;
+  }
+  // Used runs go back to the reader, so runs are allocated only while the queue fills up.
+  void GiveBack(std::unique_ptr<TRun> run) {
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(run));
+  }
+  std::unique_ptr<TRun> Spare() {
+    std::unique_ptr<TRun> run;
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        run = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (!run) {
+      run = std::make_unique<TRun>();
+      run->reserve(kRunRows);
+    }
+    run->clear();
+    return run;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::condition_variable filled_;
+  std::deque<TMessage> ready_;
+  std::deque<std::unique_ptr<TRun>> spare_;
+};
+
+}  // namespace
+
+TReplayResult ReplayLogFileAhead(const QString& path, const std::function<void()>& begin,
+                                 const TReplayRunSink& sink) {
+  TRunQueue queue;
+  TReplayResult result;
+  // The reader waits for nothing but room in the queue, which the loop below always makes, so the
+  // join cannot hang.
+  std::thread reader([&] {
+    std::unique_ptr<TRun> run = queue.Spare();
+    const auto put = [&] {
+      queue.Put({false, std::move(run)});
+      run = queue.Spare();
+    };
+    result = ReplayLogFile(
+        path,
+        [&] {
+          queue.Put({true, nullptr});
+        },
+        [&](const TReplayRow& row) {
+          run->push_back(row);
+          if (run->size() == kRunRows) put();
+        });
+    if (!run->empty()) put();
+    queue.Put({false, nullptr});
+  });
+  for (;;) {
+    TMessage message = queue.Take();
+    if (message.Begin) {
+      if (begin) begin();
+      continue;
+    }
+    if (!message.Run) break;
+    if (sink) sink(message.Run->data(), message.Run->size());
+    queue.GiveBack(std::move(message.Run));
+  }
+  reader.join();  // the result is complete only now
+  return result;
+}
