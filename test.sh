@@ -27,8 +27,8 @@ sanitized() {  # build-dir sanitizers "targets" ctest-args...
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
 }
 sanitized build-asan address,undefined "" -LE "soak|packaging"
-# Threads meet in the measuring code and its end-to-end tests.
-threaded="acquisition_tests e2e_tests_en e2e_tests_pl device_tests sim_tests"
+# Threads meet in the measuring code and its end-to-end tests, and in the replay's reader.
+threaded="acquisition_tests e2e_tests_en e2e_tests_pl device_tests sim_tests replay_tests_pl"
 sanitized build-tsan thread "$threaded" -R "^(${threaded// /|})\\."
 
 # The fuzz targets, briefly, on their committed corpora.
