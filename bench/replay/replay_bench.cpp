@@ -173,6 +173,30 @@ void BM_ReaderAhead(benchmark::State& state) {
   Report(state, r);
 }
 
+// The same, read and stored on one thread, in the same runs of rows.
+void BM_ReplayIntoChartOneThread(benchmark::State& state) {
+  const TLog& log = Log();
+  TChart chart;
+  TReplayResult r;
+  std::vector<TReplayRow> rows;
+  rows.reserve(2048);
+  for (auto _ : state) {
+    state.PauseTiming();
+    chart.ClearLines();
+    state.ResumeTiming();
+    r = ReplayLogFile(log.Path, {}, [&](const TReplayRow& row) {
+      rows.push_back(row);
+      if (rows.size() == 2048) {
+        AddRowsToChart(chart, rows.data(), rows.size());
+        rows.clear();
+      }
+    });
+    AddRowsToChart(chart, rows.data(), rows.size());
+    rows.clear();
+  }
+  Report(state, r);
+}
+
 // wc -l on the same file, started the way a shell would start it.
 void BM_WcL(benchmark::State& state) {
   const std::string command = "wc -l < '" + QFile::encodeName(Log().Path).toStdString() + "' > /dev/null";
