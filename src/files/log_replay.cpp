@@ -72,19 +72,10 @@ double ReadNumber(std::string_view s) {
   static constexpr double kTenths[] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
   static constexpr double kPowerOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (s.size() != kNumberChars) return ReadDecimal(s);
-  // All six characters at once: less '0' from the digits and '.' from the point, the bytes are
-  // 0..9 and 0 exactly for "dddd.d". A character below what it loses wraps to a byte >= 0x80 (the
-  // first such byte at least, which is enough to refuse the text); one above gives more than 9
-  // (0 for the point), which the added constant carries into the top bit.
-  std::uint64_t v = 0;
-  std::memcpy(&v, s.data(), kNumberChars);
-  const std::uint64_t t = v - 0x0000'302E'3030'3030ULL;
-  if ((((t + 0x0000'767F'7676'7676ULL) | t) & 0x0000'8080'8080'8080ULL) == 0) {
-    // Pairs of digits side by side: byte 0 becomes d0 d1, byte 2 d2 d3 (no byte overflows).
-    const std::uint32_t pairs = std::uint32_t(t) * 10 + (std::uint32_t(t) >> 8);
-    const std::uint32_t whole = (pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF);
-    return double(whole) + kTenths[(t >> 40) & 0xFF];
-  }
+  const unsigned d0 = unsigned(s[0]) - '0', d1 = unsigned(s[1]) - '0', d2 = unsigned(s[2]) - '0',
+                 d3 = unsigned(s[3]) - '0', d5 = unsigned(s[5]) - '0';
+  if ((d0 < 10) & (d1 < 10) & (d2 < 10) & (d3 < 10) & (d5 < 10) & (s[4] == '.'))  // no branch per character
+    return double(((d0 * 10 + d1) * 10 + d2) * 10 + d3) + kTenths[d5];
   std::uint64_t digits = 0;
   std::size_t point = s.size();
   for (std::size_t i = 0; i < s.size(); ++i) {
