@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both programs and the tests, and runs every test: the normal
-# build (with the soak and packaging tests), the whole suite under AddressSanitizer and
+# build (with the soak, proof, kill and packaging tests), the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and short runs of the fuzz
 # targets on their corpora. THERMOLOG_QUICK=1 runs the normal build's tests only.
 set -euo pipefail
@@ -27,9 +27,12 @@ sanitized() {  # build-dir sanitizers "targets" ctest-args...
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
 }
 sanitized build-asan address,undefined "" -LE "soak|packaging"
-# Threads meet in the measuring code and its end-to-end tests, and in the replay's reader.
+# Threads meet in the measuring code and its end-to-end tests, in the replay's reader, and in the
+# proof runs against a failing instrument and disk (shortened here). The kill test stays out: its
+# program shows its window, which Qt partly paints on threads the checker cannot follow.
 threaded="acquisition_tests e2e_tests_en e2e_tests_pl device_tests sim_tests replay_tests_pl"
-sanitized build-tsan thread "$threaded" -R "^(${threaded// /|})\\."
+threaded+=" bad_input_tests_pl bad_input_tests_en fault_soak_tests"
+THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread "$threaded" -R "^(${threaded// /|})\\."
 
 # The fuzz targets, briefly, on their committed corpora.
 fuzz/run-short.sh

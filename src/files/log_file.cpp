@@ -13,9 +13,13 @@ QString TitlePrefix() { return Tr("VRAXO - Temperature saving:  ", "VRAXO - Zapi
 QString MarkerPrefix() { return Tr("Temperature marker:  ", "Marker tempetraury:  "); }
 
 QByteArray HeaderLines(double now, const QString& processTemperatureText) {
+  // A single-line field keeps the line breaks of a pasted text; inside the header they would add a
+  // line, and neither the replay nor a recreated log could find the rows any more.
+  QByteArray processTemperature = ToCodePage(processTemperatureText);
+  processTemperature.replace('\r', ' ').replace('\n', ' ');
   QByteArray bytes;
   bytes.append(ToCodePage(TitlePrefix())).append(DateText(now).toLatin1()).append("\r\n");
-  bytes.append(ToCodePage(MarkerPrefix())).append(ToCodePage(processTemperatureText)).append("  v.2.95\r\n");
+  bytes.append(ToCodePage(MarkerPrefix())).append(processTemperature).append("  v.2.95\r\n");
   bytes.append("\r\n");
   return bytes;
 }

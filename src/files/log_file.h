@@ -20,7 +20,7 @@ QString TitlePrefix();   // "VRAXO - Temperature saving:  " / "VRAXO - Zapis tem
 QString MarkerPrefix();  // "Temperature marker:  " / "Marker tempetraury:  "
 
 // The three header lines; `now` gives the date, the text goes to the code page ("?" for what it
-// lacks).
+// lacks) with its line breaks (CR, LF) as blanks, as in the configuration file.
 QByteArray HeaderLines(double now, const QString& processTemperatureText);
 
 // Creates `path`, or cuts an existing file to zero length. Returns "" or the error text.

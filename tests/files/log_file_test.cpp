@@ -35,6 +35,9 @@ TEST(LogHeader, ProcessTemperatureTextAsTyped) {
       {QString(), Marker() + "  v.2.95"},                   // right behind the prefix
       {QStringLiteral("56.5 C "), Marker() + "56.5 C   v.2.95"},
       {QString::fromUtf8("ł😀"), Marker() + "\xB3?  v.2.95"},
+      // A line break pasted into the single-line field would add a header line.
+      {QStringLiteral("56\r\n"), Marker() + "56    v.2.95"},
+      {QStringLiteral("5\n6\r"), Marker() + "5 6   v.2.95"},
   };
   for (const auto& c : cases) {
     const QList<QByteArray> lines = HeaderLines(now, c.text).split('\n');
