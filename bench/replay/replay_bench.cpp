@@ -79,13 +79,20 @@ void Report(benchmark::State& state, const TReplayResult& r) {
   state.SetBytesProcessed(state.iterations() * Log().Bytes);
 }
 
-// The reader alone: bytes from the file to rows, the rows only summed.
+// What a receiver of runs that only sums them leaves behind, so nothing is optimised away.
+double Sum(const TReplayRun& run) {
+  double sum = 0;
+  for (std::size_t i = 0; i < run.Rows; ++i) sum += run.X[i] + run.Y[0][i];
+  return sum;
+}
+
+// The reader alone: bytes from the file to runs of rows, the runs only summed.
 void BM_Reader(benchmark::State& state) {
   const TLog& log = Log();
   TReplayResult r;
   for (auto _ : state) {
     double sum = 0;
-    r = ReplayLogFile(log.Path, {}, [&sum](const TReplayRow& row) { sum += row.X + row.Y[0]; });
+    r = ReplayLogFileInRuns(log.Path, {}, [&sum](std::unique_ptr<TReplayRun>& run) { sum += Sum(*run); });
     benchmark::DoNotOptimize(sum);
   }
   Report(state, r);
@@ -99,7 +106,9 @@ void BM_ReaderInMemory(benchmark::State& state) {
   TReplayResult r;
   for (auto _ : state) {
     double sum = 0;
-    r = ReplayLog(bytes, [&sum](const TReplayRow& row) { sum += row.X + row.Y[0]; });
+    TReplayParser parser([&sum](std::unique_ptr<TReplayRun>& run) { sum += Sum(*run); });
+    if (parser.Feed(bytes.data(), std::size_t(bytes.size()))) parser.Finish();
+    r = parser.Result();
     benchmark::DoNotOptimize(sum);
   }
   Report(state, r);
@@ -114,9 +123,7 @@ void BM_ReplayIntoChart(benchmark::State& state) {
     state.PauseTiming();
     chart.ClearLines();  // the points of the run before go; not part of reading this file
     state.ResumeTiming();
-    r = ReplayLogFileAhead(log.Path, {}, [&chart](const TReplayRow* rows, std::size_t count) {
-      AddRowsToChart(chart, rows, count);
-    });
+    r = ReplayLogFileAhead(log.Path, {}, [&chart](const TReplayRun& run) { AddRunToChart(chart, run); });
   }
   long long points = 0;
   for (int k = 1; k <= 9; ++k) points += chart.PointCount(k);
@@ -126,48 +133,46 @@ void BM_ReplayIntoChart(benchmark::State& state) {
   Report(state, r);
 }
 
-// The chart's share alone: the same points, read beforehand, added to the nine lines one by one
-// (as the measuring cycle adds them) and in runs (as a replay adds them).
+// All runs of the log, read beforehand for the benchmarks of the chart's share alone.
+std::vector<std::unique_ptr<TReplayRun>> AllRuns() {
+  std::vector<std::unique_ptr<TReplayRun>> runs;
+  ReplayLogFileInRuns(Log().Path, {},
+                      [&runs](std::unique_ptr<TReplayRun>& run) { runs.push_back(std::move(run)); });
+  return runs;
+}
+
+// The chart's share alone: the same points added to the nine lines one by one (as the measuring
+// cycle adds them) or in runs (as a replay adds them).
+template <class Add>
+void ChartAlone(benchmark::State& state, Add add) {
+  const std::vector<std::unique_ptr<TReplayRun>> runs = AllRuns();
+  TChart chart;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chart.ClearLines();
+    state.ResumeTiming();
+    for (const auto& run : runs) add(chart, *run);
+  }
+  state.SetBytesProcessed(state.iterations() * Log().Bytes);
+}
+
 void BM_ChartAlonePointByPoint(benchmark::State& state) {
-  std::vector<TReplayRow> rows;
-  rows.reserve(kRows);
-  ReplayLogFile(Log().Path, {}, [&rows](const TReplayRow& row) { rows.push_back(row); });
-  TChart chart;
-  for (auto _ : state) {
-    state.PauseTiming();
-    chart.ClearLines();
-    state.ResumeTiming();
-    for (const TReplayRow& row : rows)
+  ChartAlone(state, [](TChart& chart, const TReplayRun& run) {
+    for (std::size_t i = 0; i < run.Rows; ++i)
       for (int k = 1; k <= 9; ++k)
-        if (row.Fields & (1u << (k - 1))) chart.AddPoint(k, row.X, row.Y[std::size_t(k - 1)]);
-  }
-  state.SetBytesProcessed(state.iterations() * Log().Bytes);
+        if (run.Fields[i] & (1u << (k - 1))) chart.AddPoint(k, run.X[i], run.Y[std::size_t(k - 1)][i]);
+  });
 }
 
-void BM_ChartAloneInRuns(benchmark::State& state) {
-  std::vector<TReplayRow> rows;
-  rows.reserve(kRows);
-  ReplayLogFile(Log().Path, {}, [&rows](const TReplayRow& row) { rows.push_back(row); });
-  TChart chart;
-  for (auto _ : state) {
-    state.PauseTiming();
-    chart.ClearLines();
-    state.ResumeTiming();
-    for (std::size_t i = 0; i < rows.size(); i += 2048)
-      AddRowsToChart(chart, &rows[i], std::min<std::size_t>(2048, rows.size() - i));
-  }
-  state.SetBytesProcessed(state.iterations() * Log().Bytes);
-}
+void BM_ChartAloneInRuns(benchmark::State& state) { ChartAlone(state, AddRunToChart); }
 
-// The reader on its helper thread, handing the rows over to a receiver that only sums them.
+// The reader on its helper thread, handing the runs over to a receiver that only sums them.
 void BM_ReaderAhead(benchmark::State& state) {
   const TLog& log = Log();
   TReplayResult r;
   for (auto _ : state) {
     double sum = 0;
-    r = ReplayLogFileAhead(log.Path, {}, [&sum](const TReplayRow* rows, std::size_t count) {
-      for (std::size_t i = 0; i < count; ++i) sum += rows[i].X;
-    });
+    r = ReplayLogFileAhead(log.Path, {}, [&sum](const TReplayRun& run) { sum += Sum(run); });
     benchmark::DoNotOptimize(sum);
   }
   Report(state, r);
@@ -178,21 +183,12 @@ void BM_ReplayIntoChartOneThread(benchmark::State& state) {
   const TLog& log = Log();
   TChart chart;
   TReplayResult r;
-  std::vector<TReplayRow> rows;
-  rows.reserve(2048);
   for (auto _ : state) {
     state.PauseTiming();
     chart.ClearLines();
     state.ResumeTiming();
-    r = ReplayLogFile(log.Path, {}, [&](const TReplayRow& row) {
-      rows.push_back(row);
-      if (rows.size() == 2048) {
-        AddRowsToChart(chart, rows.data(), rows.size());
-        rows.clear();
-      }
-    });
-    AddRowsToChart(chart, rows.data(), rows.size());
-    rows.clear();
+    r = ReplayLogFileInRuns(log.Path, {},
+                            [&chart](std::unique_ptr<TReplayRun>& run) { AddRunToChart(chart, *run); });
   }
   Report(state, r);
 }

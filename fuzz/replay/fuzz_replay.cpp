@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (going) parser.Finish();
   cut.Result = parser.Result();
   if (!Same(whole, cut)) Fail("the bytes in pieces read differently");
+
+  // The same pieces gathered into runs of rows, as the chart takes them.
+  TRun runs;
+  TReplayParser inRuns([&runs](std::unique_ptr<TReplayRun>& run) {
+    for (std::size_t i = 0; i < run->Rows; ++i) runs.Rows.push_back(RowOf(*run, i));
+    if (run->Rows % 2) run.reset();  // now and then the receiver keeps the run
+  });
+  going = true;
+  for (std::size_t at = 0; going && at < size; at += piece)
+    going = inRuns.Feed(bytes + at, std::min(piece, size - at));
+  if (going) inRuns.Finish();
+  runs.Result = inRuns.Result();
+  if (!Same(whole, runs)) Fail("the rows in runs read differently");
 
   if (!Same(whole, Plain(std::string_view(bytes, size))))
     Fail("differs from the plain reading of the columns");

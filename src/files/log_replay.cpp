@@ -1,6 +1,9 @@
 #include "files/log_replay.h"
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +93,57 @@ double ReadNumber(std::string_view s) {
   return double(digits) / kPowerOfTen[s.size() - std::min(point + 1, s.size())];
 }
 
+bool IsLetter(char c) { return c == 'P' || c == 'K'; }
+
+// The first CR or LF in [p, end), or end. `letters` becomes true when a "P" or "K" comes before
+// it, so that a row without one (nearly every row) skips the search for the process letters.
+// One pass for both: a row is read once, not once per character searched for.
+const char* ScanLine(const char* p, const char* end, bool* letters) {
+  bool seen = false;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i start = _mm_set1_epi8('P'), stop = _mm_set1_epi8('K');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned ends =
+        unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    const unsigned found =
+        unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, start), _mm_cmpeq_epi8(v, stop))));
+    if (ends) {
+      const unsigned at = unsigned(__builtin_ctz(ends));
+      *letters = seen || (found & ((1u << at) - 1)) != 0;
+      return p + at;
+    }
+    seen = seen || found;
+  }
+#endif
+  for (; p < end && *p != '\r' && *p != '\n'; ++p) seen = seen || IsLetter(*p);
+  *letters = seen;
+  return p;
+}
+
+// The meter's form "dddd.d" after the sign at p (8 characters there), nearly every field of a
+// log, read as ReadNumber reads it, all six characters checked and converted at once. False for
+// any other text.
+bool ReadMeterNumber(const char* p, double* number) {
+  static constexpr double kTenths[] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+  // One load of all eight: six pieces put together on the stack would have to wait for each
+  // other before the processor could read them back as one.
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  v >>= 8;                                              // little-endian: the sign was the lowest byte
+  const std::uint64_t d = v ^ 0x303030303030ull;        // a digit becomes 0..9
+  constexpr std::uint64_t kDigits = 0x800080808080ull;  // the high bit of bytes 0-3 and 5
+  // A byte of d above 9 gets its high bit set by + 0x76, one above 0x7f has it already; a carry
+  // out of a byte happens only when that byte is no digit itself.
+  if ((((d + 0x767676767676ull) | d) & kDigits) != 0 || p[5] != '.') return false;
+  std::uint64_t w = d & 0xffffffffull;      // the four digits before the point
+  w = (w * 10 + (w >> 8)) & 0x00ff00ffull;  // two numbers of two digits
+  w = (w * 100 + (w >> 16)) & 0xffffull;    // one of four
+  *number = double(w) + kTenths[(d >> 40) & 0xff];
+  return true;
+}
+
 }  // namespace
 
 QString ProcessTemperatureText(QByteArrayView line2) {
@@ -102,7 +156,32 @@ QString ProcessTemperatureText(QByteArrayView line2) {
   return Text(text);
 }
 
-TReplayParser::TReplayParser(TReplayRowSink sink) : sink_(std::move(sink)) {}
+std::unique_ptr<TReplayRun> NewReplayRun() { return std::unique_ptr<TReplayRun>(new TReplayRun); }
+
+TReplayRow RowOf(const TReplayRun& run, std::size_t i) {
+  TReplayRow row;
+  row.X = run.X[i];
+  row.Fields = run.Fields[i];
+  for (std::size_t k = 0; k < row.Y.size(); ++k) row.Y[k] = run.Y[k][i];
+  return row;
+}
+
+TReplayParser::TReplayParser(TReplayRowSink sink)
+    : sink_(std::move(sink)), run_(NewReplayRun()), runCapacity_(1) {}
+
+TReplayParser::TReplayParser(TReplayRunTaker taker)
+    : taker_(std::move(taker)), run_(NewReplayRun()), runCapacity_(TReplayRun::kCapacity) {}
+
+void TReplayParser::Flush() {
+  if (!run_ || run_->Rows == 0) return;
+  if (taker_) {
+    taker_(run_);
+    if (!run_) run_ = NewReplayRun();
+  } else if (sink_) {
+    for (std::size_t i = 0; i < run_->Rows; ++i) sink_(RowOf(*run_, i));
+  }
+  run_->Rows = 0;
+}
 
 bool TReplayParser::Feed(const char* data, std::size_t size) {
   const char* p = data;
@@ -112,27 +191,20 @@ bool TReplayParser::Feed(const char* data, std::size_t size) {
     if (*p == '\n') ++p;
     skipLf_ = false;
   }
-  // The next LF is looked for once and kept: a file of lone CRs then costs one search per piece,
-  // not one per line.
-  const char* lf = nullptr;
   while (p < end && !stopped_) {
-    if (!lf || lf < p) {
-      lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-      if (!lf) lf = end;
-    }
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(lf - p)));
-    const char* lineEnd = cr ? cr : lf;
+    bool letters = false;
+    const char* lineEnd = ScanLine(p, end, &letters);
     if (lineEnd == end) {
       Keep(p, std::size_t(end - p));
       break;
     }
     if (carried_ == 0) {
-      Line(p, std::min(std::size_t(lineEnd - p), kReplayLineChars));
+      Line(p, std::min(std::size_t(lineEnd - p), kReplayLineChars), letters);
     } else {
       Keep(p, std::size_t(lineEnd - p));
       const std::size_t n = carried_;
       carried_ = 0;
-      Line(carry_.data(), n);
+      Line(carry_.data(), n, true);
     }
     p = lineEnd + 1;
     if (*lineEnd == '\r') {
@@ -150,9 +222,10 @@ void TReplayParser::Finish() {
   if (carried_ > 0) {  // the last line, without a line end
     const std::size_t n = carried_;
     carried_ = 0;
-    Line(carry_.data(), n);
+    Line(carry_.data(), n, true);
   }
-  while (!stopped_ && lines_ < 3) Line("", 0);
+  while (!stopped_ && lines_ < 3) Line("", 0, false);
+  Flush();
 }
 
 void TReplayParser::Keep(const char* p, std::size_t n) {
@@ -162,7 +235,7 @@ void TReplayParser::Keep(const char* p, std::size_t n) {
   carried_ += take;
 }
 
-void TReplayParser::Line(const char* p, std::size_t n) {
+void TReplayParser::Line(const char* p, std::size_t n, bool letters) {
   switch (lines_++) {
     case 0:
       result_.DateText = Text(Columns(p, n, kDateColumn, kDateChars));
@@ -173,13 +246,13 @@ void TReplayParser::Line(const char* p, std::size_t n) {
     case 2:
       break;
     default:
-      Row(p, n);
+      Row(p, n, letters);
       return;
   }
   result_.HeaderLines = int(lines_);
 }
 
-void TReplayParser::Row(const char* p, std::size_t n) {
+void TReplayParser::Row(const char* p, std::size_t n, bool letters) {
   ++result_.RowLines;
   // A long run numbers its rows past 99 999, so the first tab is looked for wherever the row
   // number ends rather than only up to column 6.
@@ -194,18 +267,20 @@ void TReplayParser::Row(const char* p, std::size_t n) {
   if (!ReadTime(time, &timeOfDay)) {
     result_.Error = QStringLiteral("'%1' is not a valid time").arg(Text(time));
     stopped_ = true;
+    Flush();  // the rows before it are drawn
     return;
   }
   if (x_ > 0 && timeOfDay + double(days_) < x_) ++days_;  // the time went back: a new day
   x_ = timeOfDay + double(days_);
   ++result_.Rows;
 
-  const std::string_view letters =
-      Columns(p, n, kFirstLetterColumn, kLastLetterColumn - kFirstLetterColumn + 1);
-  if (!letters.empty()) {
-    const auto last = [&letters](char letter) {
-      const void* at = memrchr(letters.data(), letter, letters.size());
-      return at ? static_cast<const char*>(at) - letters.data() : -1;
+  const std::string_view columns =
+      letters ? Columns(p, n, kFirstLetterColumn, kLastLetterColumn - kFirstLetterColumn + 1)
+              : std::string_view();
+  if (!columns.empty()) {
+    const auto last = [&columns](char letter) {
+      const void* at = memrchr(columns.data(), letter, columns.size());
+      return at ? static_cast<const char*>(at) - columns.data() : -1;
     };
     const std::ptrdiff_t lastP = last('P');
     const std::ptrdiff_t lastK = last('K');
@@ -214,18 +289,26 @@ void TReplayParser::Row(const char* p, std::size_t n) {
     if (lastP >= 0 || lastK >= 0) result_.MarkerState = lastK > lastP ? 16 : 11;  // the later letter counts
   }
 
-  TReplayRow row;
-  row.X = x_;
-  for (std::size_t k = 0; k < row.Y.size(); ++k) {
+  TReplayRun& run = *run_;
+  const std::size_t i = run.Rows;
+  run.X[i] = x_;
+  unsigned fields = 0;
+  for (std::size_t k = 0; k < run.Y.size(); ++k) {
+    double y = TReplayRow::kNoPoint;
     const std::size_t signColumn = t + 21 + 8 * k;
-    if (signColumn > n) break;  // this field and the later ones lie beyond the line's end
-    const char sign = p[signColumn - 1];
-    if (sign != '+' && sign != '-') continue;
-    const double number = ReadNumber(Columns(p, n, signColumn + 1, kNumberChars));
-    row.Y[k] = sign == '-' ? -number : number;
-    row.Fields |= 1u << k;
+    // Beyond the line's end: no point
+    const char sign = signColumn <= n ? p[signColumn - 1] : '\0';
+    if (sign == '+' || sign == '-') {
+      double number;
+      if (signColumn + kNumberChars + 1 > n || !ReadMeterNumber(p + signColumn - 1, &number))
+        number = ReadNumber(Columns(p, n, signColumn + 1, kNumberChars));
+      y = sign == '-' ? -number : number;
+      fields |= 1u << k;
+    }
+    run.Y[k][i] = y;
   }
-  if (sink_) sink_(row);
+  run.Fields[i] = fields;
+  if (++run.Rows == runCapacity_) Flush();
 }
 
 TReplayResult ReplayLog(QByteArrayView bytes, const TReplayRowSink& sink) {
@@ -247,8 +330,9 @@ long ReadSome(int fd, char* buffer, std::size_t size) {
 
 }  // namespace
 
-TReplayResult ReplayLogFile(const QString& path, const std::function<void()>& begin,
-                            const TReplayRowSink& sink) {
+namespace {
+
+TReplayResult ReplayFile(const QString& path, const std::function<void()>& begin, TReplayParser& parser) {
   TReplayResult failed;
   int fd = -1;
   // Non-blocking, so that a named pipe without a writer cannot hang the open; it is refused below.
@@ -271,17 +355,33 @@ TReplayResult ReplayLogFile(const QString& path, const std::function<void()>& be
     return failed;
   }
   if (begin) begin();
-  TReplayParser parser(sink);
   bool going = true;
   while (n > 0 && going) {
     going = parser.Feed(buffer.get(), std::size_t(n));
     if (going) n = ReadSome(fd, buffer.get(), kReadChunk);
   }
-  if (going && n == 0) parser.Finish();
+  if (going && n == 0)
+    parser.Finish();
+  else
+    parser.Flush();  // what was read before the error stays drawn
   const int closeError = CloseFile(fd);
   TReplayResult result = parser.Result();
   result.Opened = true;
   if (result.Error.isEmpty() && n < 0) result.Error = IoErrorText(int(-n));
   if (result.Error.isEmpty() && closeError) result.Error = IoErrorText(closeError);
   return result;
+}
+
+}  // namespace
+
+TReplayResult ReplayLogFile(const QString& path, const std::function<void()>& begin,
+                            const TReplayRowSink& sink) {
+  TReplayParser parser(sink);
+  return ReplayFile(path, begin, parser);
+}
+
+TReplayResult ReplayLogFileInRuns(const QString& path, const std::function<void()>& begin,
+                                  const TReplayRunTaker& taker) {
+  TReplayParser parser(taker);
+  return ReplayFile(path, begin, parser);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 
 // Reading a saved measurement log back for the chart (the File menu's Open). The log's layout is
@@ -40,9 +41,29 @@ struct TReplayRow {
                           kNoPoint, kNoPoint, kNoPoint, kNoPoint};
 };
 
-// Receives each row as soon as it is read, so the chart takes the points straight from the
-// file and no second copy of a long log is built.
+// Receives each row as soon as it is read.
 using TReplayRowSink = std::function<void(const TReplayRow&)>;
+
+// Consecutive rows by columns, the way the chart stores them: a line takes its points straight
+// from X and its own Y column, in order, with no copy of a long log in between.
+struct TReplayRun {
+  static constexpr std::size_t kCapacity = 2048;  // about 170 KB: stays in the second-level cache
+  std::size_t Rows = 0;
+  std::array<double, kCapacity> X;
+  std::array<unsigned, kCapacity> Fields;          // as TReplayRow::Fields
+  std::array<std::array<double, kCapacity>, 9> Y;  // Y[k - 1][i]: field k of row i, or kNoPoint
+};
+
+// An empty run. Its columns are left uninitialised: rows are written before they are read, and
+// clearing 170 KB for every run would cost more than filling it.
+std::unique_ptr<TReplayRun> NewReplayRun();
+
+// Row i of a run.
+TReplayRow RowOf(const TReplayRun& run, std::size_t i);
+
+// Receives a full run, and the last one when the replay ends. It may take the run and leave an
+// empty one (or none) in its place, so that runs can be handed on without copying.
+using TReplayRunTaker = std::function<void(std::unique_ptr<TReplayRun>& run)>;
 
 struct TReplayResult {
   bool Opened = false;             // ReplayLogFile: the file opened and could be read; else Error says why
@@ -67,23 +88,33 @@ QString ProcessTemperatureText(QByteArrayView line2);
 // too). Holds at most one line's first 105 characters between pieces.
 class TReplayParser {
  public:
+  // Each row goes to `sink` as soon as it is read.
   explicit TReplayParser(TReplayRowSink sink);
+  // Rows are gathered into runs; a run goes to `taker` when it is full, when a bad time ends the
+  // replay, and at Finish or Flush.
+  explicit TReplayParser(TReplayRunTaker taker);
 
   // The next bytes of the file. False once a bad time has ended the replay; later bytes are
   // ignored.
   bool Feed(const char* data, std::size_t size);
   // The end of the file: a last line without a line end is handled, missing header lines count
-  // as empty ones.
+  // as empty ones, and the rows held in a run are handed over.
   void Finish();
+  // Hands over the rows held in a run, for a replay that ends early (a read error).
+  void Flush();
 
   const TReplayResult& Result() const { return result_; }
 
  private:
-  void Line(const char* p, std::size_t n);  // n <= kReplayLineChars
-  void Row(const char* p, std::size_t n);
+  // n <= kReplayLineChars; `letters` false: no "P" or "K" in the line (true when not known)
+  void Line(const char* p, std::size_t n, bool letters);
+  void Row(const char* p, std::size_t n, bool letters);
   void Keep(const char* p, std::size_t n);  // a line continued in the next piece
 
   TReplayRowSink sink_;
+  TReplayRunTaker taker_;
+  std::unique_ptr<TReplayRun> run_;
+  std::size_t runCapacity_;  // 1 for a row sink: its rows go out one by one
   TReplayResult result_;
   long long lines_ = 0;
   long long days_ = 0;
@@ -104,3 +135,6 @@ TReplayResult ReplayLog(QByteArrayView bytes, const TReplayRowSink& sink);
 // ends the replay with the error text; what was read stays in the result.
 TReplayResult ReplayLogFile(const QString& path, const std::function<void()>& begin,
                             const TReplayRowSink& sink);
+// The same, the rows in runs.
+TReplayResult ReplayLogFileInRuns(const QString& path, const std::function<void()>& begin,
+                                  const TReplayRunTaker& taker);

@@ -6,16 +6,13 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace {
 
-// 2 048 rows make about 180 KB: a run stays in the processor's cache between the two threads.
-constexpr std::size_t kRunRows = 2048;
 constexpr std::size_t kRunsInFlight = 4;
 
 // What the reader hands over, in order: the start (begin), runs, and the end (no run).
-using TRun = std::vector<TReplayRow>;
+using TRun = TReplayRun;
 
 struct TMessage {
   bool Begin = false;
@@ -54,11 +51,8 @@ class TRunQueue {
         spare_.pop_back();
       }
     }
-    if (!run) {
-      run = std::make_unique<TRun>();
-      run->reserve(kRunRows);
-    }
-    run->clear();
+    if (!run) run = NewReplayRun();
+    run->Rows = 0;
     return run;
   }
 
@@ -79,21 +73,15 @@ TReplayResult ReplayLogFileAhead(const QString& path, const std::function<void()
   // The reader waits for nothing but room in the queue, which the loop below always makes, so the
   // join cannot hang.
   std::thread reader([&] {
-    std::unique_ptr<TRun> run = queue.Spare();
-    const auto put = [&] {
-      queue.Put({false, std::move(run)});
-      run = queue.Spare();
-    };
-    result = ReplayLogFile(
+    result = ReplayLogFileInRuns(
         path,
         [&] {
           queue.Put({true, nullptr});
         },
-        [&](const TReplayRow& row) {
-          run->push_back(row);
-          if (run->size() == kRunRows) put();
+        [&](std::unique_ptr<TRun>& run) {
+          queue.Put({false, std::move(run)});
+          run = queue.Spare();
         });
-    if (!run->empty()) put();
     queue.Put({false, nullptr});
   });
   for (;;) {
@@ -103,7 +91,7 @@ TReplayResult ReplayLogFileAhead(const QString& path, const std::function<void()
       continue;
     }
     if (!message.Run) break;
-    if (sink) sink(message.Run->data(), message.Run->size());
+    if (sink) sink(*message.Run);
     queue.GiveBack(std::move(message.Run));
   }
   reader.join();  // the result is complete only now

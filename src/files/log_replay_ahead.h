@@ -6,8 +6,8 @@
 
 #include "files/log_replay.h"
 
-// Receives consecutive rows of a replay: rows[0..count).
-using TReplayRunSink = std::function<void(const TReplayRow* rows, std::size_t count)>;
+// Receives consecutive rows of a replay.
+using TReplayRunSink = std::function<void(const TReplayRun& run)>;
 
 // ReplayLogFile with the reading and parsing on a helper thread, so that the receiver (the chart,
 // which stores millions of points) and the reader work side by side. `begin` and `sink` are called

@@ -45,9 +45,7 @@ void Otwrz1Click(TProgram& program) {
     };
     // Straight into the chart's lines, a run of rows at a time: no second copy of a long log. The
     // file is read on a helper thread meanwhile; everything here stays on this thread.
-    result = ReplayLogFileAhead(name, begin, [&chart](const TReplayRow* rows, std::size_t count) {
-      AddRowsToChart(chart, rows, count);
-    });
+    result = ReplayLogFileAhead(name, begin, [&chart](const TReplayRun& run) { AddRunToChart(chart, run); });
   }
 
   if (result.Opened) {

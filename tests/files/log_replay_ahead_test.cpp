@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/log_file.h"
+#include "files/replay_rows_compare.h"
 #include "files/test_files.h"
 
 namespace {
@@ -63,13 +64,13 @@ TRead Ahead(const QString& path) {
         ++r.Begins;
         r.OnCallingThread = r.OnCallingThread && std::this_thread::get_id() == caller;
       },
-      [&](const TReplayRow* rows, std::size_t count) {
+      [&](const TReplayRun& run) {
         r.OnCallingThread = r.OnCallingThread && std::this_thread::get_id() == caller;
         if (r.Begins == 0) r.BeganBeforeRows = false;
-        r.LongestRun = std::max(r.LongestRun, count);
+        r.LongestRun = std::max(r.LongestRun, run.Rows);
         // A receiver slower than the reader now and then, so the reader has to wait for room.
         if (r.Rows.size() % 7 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        r.Rows.insert(r.Rows.end(), rows, rows + count);
+        for (std::size_t i = 0; i < run.Rows; ++i) r.Rows.push_back(RowOf(run, i));
       });
   return r;
 }
@@ -99,25 +100,13 @@ TEST(LogReplayAhead, GivesWhatThePlainReaderGives) {
     EXPECT_EQ(ahead.Begins, 1);
     EXPECT_TRUE(ahead.BeganBeforeRows);
     EXPECT_TRUE(ahead.OnCallingThread);
-    EXPECT_EQ(ahead.Result.Error, plain.Result.Error);
-    EXPECT_EQ(ahead.Result.HeaderLines, plain.Result.HeaderLines);
-    EXPECT_EQ(ahead.Result.DateText, plain.Result.DateText);
-    EXPECT_EQ(ahead.Result.ProcessTemperature, plain.Result.ProcessTemperature);
-    EXPECT_EQ(ahead.Result.Rows, plain.Result.Rows);
-    EXPECT_EQ(ahead.Result.StartX, plain.Result.StartX);
-    EXPECT_EQ(ahead.Result.StopX, plain.Result.StopX);
-    EXPECT_EQ(ahead.Result.MarkerState, plain.Result.MarkerState);
-    ASSERT_EQ(ahead.Rows.size(), plain.Rows.size());
-    for (std::size_t i = 0; i < plain.Rows.size(); ++i) {
-      ASSERT_EQ(ahead.Rows[i].X, plain.Rows[i].X) << i;
-      ASSERT_EQ(ahead.Rows[i].Fields, plain.Rows[i].Fields) << i;
-      for (unsigned k = 0; k < 9; ++k) {
-        if (plain.Rows[i].Fields & (1u << k))
-          ASSERT_EQ(ahead.Rows[i].Y[k], plain.Rows[i].Y[k]) << i << " field " << k;
-        else
+    ExpectSameResult(ahead.Result, plain.Result);
+    ExpectSameRows(ahead.Rows, plain.Rows);
+    for (std::size_t i = 0; i < ahead.Rows.size(); ++i)
+      for (unsigned k = 0; k < 9; ++k)
+        if (!(ahead.Rows[i].Fields & (1u << k))) {
           ASSERT_TRUE(std::isnan(ahead.Rows[i].Y[k])) << i << " field " << k;
-      }
-    }
+        }
   }
   // The long log came in runs, not row by row, and its points are really there.
   const TRead ahead = Ahead(dir.filePath(QStringLiteral("long log across midnight")));
@@ -132,7 +121,7 @@ TEST(LogReplayAhead, FileThatCannotBeReadCallsNothing) {
   for (const QString& path : {dir.filePath(QStringLiteral("missing.txt")), dir.path()}) {
     bool called = false;
     const TReplayResult r = ReplayLogFileAhead(
-        path, [&] { called = true; }, [&](const TReplayRow*, std::size_t) { called = true; });
+        path, [&] { called = true; }, [&](const TReplayRun&) { called = true; });
     EXPECT_FALSE(r.Opened);
     EXPECT_EQ(r.Error, ReplayLogFile(path, {}, {}).Error);
     EXPECT_FALSE(r.Error.isEmpty());

@@ -12,6 +12,7 @@
 
 #include "files/log_appender.h"
 #include "files/log_file.h"
+#include "files/replay_rows_compare.h"
 #include "files/test_files.h"
 #include "frame/number_text.h"
 
@@ -59,24 +60,8 @@ TReplay ReplayInPieces(const QByteArray& bytes, qsizetype piece) {
 
 void ExpectSame(const TReplay& a, const TReplay& b, const std::string& what) {
   SCOPED_TRACE(what);
-  EXPECT_EQ(a.Result.HeaderLines, b.Result.HeaderLines);
-  EXPECT_EQ(a.Result.DateText, b.Result.DateText);
-  EXPECT_EQ(a.Result.ProcessTemperature, b.Result.ProcessTemperature);
-  EXPECT_EQ(a.Result.RowLines, b.Result.RowLines);
-  EXPECT_EQ(a.Result.Rows, b.Result.Rows);
-  EXPECT_EQ(a.Result.StartX, b.Result.StartX);
-  EXPECT_EQ(a.Result.StopX, b.Result.StopX);
-  EXPECT_EQ(a.Result.MarkerState, b.Result.MarkerState);
-  EXPECT_EQ(a.Result.Error, b.Result.Error);
-  ASSERT_EQ(a.Rows.size(), b.Rows.size());
-  for (std::size_t i = 0; i < a.Rows.size(); ++i) {
-    EXPECT_EQ(a.Rows[i].X, b.Rows[i].X) << i;
-    EXPECT_EQ(a.Rows[i].Fields, b.Rows[i].Fields) << i;
-    for (unsigned k = 0; k < 9; ++k)
-      if (a.Rows[i].Fields & (1u << k)) {
-        EXPECT_EQ(a.Rows[i].Y[k], b.Rows[i].Y[k]) << i << " field " << k;
-      }
-  }
+  ExpectSameResult(a.Result, b.Result);
+  ExpectSameRows(a.Rows, b.Rows);
 }
 
 TEST(LogReplay, RowsOfEveryWidthAndRowNumberLength) {
@@ -102,10 +87,12 @@ TEST(LogReplay, RowsOfEveryWidthAndRowNumberLength) {
 
 TEST(LogReplay, RowNumbersOfSixToTenDigitsReplay) {
   // A long run passes row 99 999 within days; its log replays whole.
-  const QByteArray log = Header() + Row(99999, On(10, 15, 2), {"+0021.4"}) +
-                         Row(123456, On(10, 16, 0), {"+0022.0", "-0001.5", "?0000.0", "+0004.0", "+0005.0",
-                                                     "+0006.0", "+0007.0", "+0008.0", "+0009.0"}, 'P') +
-                         Row(2147483647, On(10, 17, 0), {"+0023.0"}, 'K');
+  const QByteArray log =
+      Header() + Row(99999, On(10, 15, 2), {"+0021.4"}) +
+      Row(123456, On(10, 16, 0),
+          {"+0022.0", "-0001.5", "?0000.0", "+0004.0", "+0005.0", "+0006.0", "+0007.0", "+0008.0", "+0009.0"},
+          'P') +
+      Row(2147483647, On(10, 17, 0), {"+0023.0"}, 'K');
   const TReplay r = Replay(log);
   EXPECT_TRUE(r.Result.Error.isEmpty()) << r.Result.Error.toStdString();
   ASSERT_EQ(r.Rows.size(), 3u);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +23,7 @@
 #include "frame/edition.h"
 #include "proof/log_check.h"
 #include "support/simulator.h"
-
-extern char** environ;
+#include "support/spawn.h"
 
 namespace {
 
@@ -42,23 +40,11 @@ class THarness {
   THarness(const QString& dir, const std::string& device, double factor) {
     const std::string path = THERMOLOG_HARNESS;
     const std::string errors = QDir(dir).filePath(QStringLiteral("harness.err")).toStdString();
-    std::vector<std::string> args = {path, "--device", device, "--factor", std::to_string(factor)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string cwd = dir.toStdString();
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    out_ = out[0];
+    const TChild child =
+        SpawnPiped({path, "--device", device, "--factor", std::to_string(factor)}, STDOUT_FILENO,
+                   {{STDERR_FILENO, errors, O_WRONLY | O_CREAT | O_TRUNC}}, dir.toStdString());
+    pid_ = child.Pid;
+    out_ = child.Pipe;
   }
   ~THarness() {
     Kill();
@@ -67,6 +53,7 @@ class THarness {
 
   // Waits for the "measuring" line; false when it did not come (the harness ended or hangs).
   bool WaitUntilMeasuring(int timeoutMs) {
+    if (out_ < 0) return false;  // it did not start
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     std::string text;
     while (text.find("measuring\n") == std::string::npos) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +11,7 @@
 #include <fstream>
 #include <utility>
 
-extern char** environ;
+#include "support/spawn.h"
 
 namespace {
 
@@ -29,25 +28,14 @@ TSimulator::TSimulator(std::vector<std::string> args, std::string linkPath) {
   link_ = linkPath.empty() ? dir_.filePath("COM1").toStdString() : std::move(linkPath);
   record_ = dir_.filePath("record.txt").toStdString();
   args.insert(args.begin(), {THERMOLOG_SIM_PATH, "--with-parent", "--link", link_, "--record", record_});
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
   // Not the test's own output: a runner waits for that to close, which a simulator left behind by a
   // crashed test would never do.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const int spawned = ::posix_spawn(&pid_, THERMOLOG_SIM_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  errFd_ = pipeFds[0];
-  if (spawned != 0) {
-    pid_ = -1;
+  const TChild child =
+      SpawnPiped(std::move(args), STDERR_FILENO,
+                 {{STDOUT_FILENO, "/dev/null", O_WRONLY}, {STDIN_FILENO, "/dev/null", O_RDONLY}});
+  pid_ = child.Pid;
+  errFd_ = child.Pipe;
+  if (pid_ < 0) {
     output_ = "cannot start " THERMOLOG_SIM_PATH;
     return;
   }

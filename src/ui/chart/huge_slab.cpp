@@ -24,11 +24,3 @@ THugeSlab::~THugeSlab() {
 }
 
 THugeSlab::THugeSlab(THugeSlab&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
-
-THugeSlab& THugeSlab::operator=(THugeSlab&& other) noexcept {
-  if (this != &other) {
-    if (data_) munmap(data_, kBytes);
-    data_ = std::exchange(other.data_, nullptr);
-  }
-  return *this;
-}

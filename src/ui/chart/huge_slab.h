@@ -12,7 +12,8 @@ class THugeSlab {
   THugeSlab();  // maps the memory; Data() is null when that failed
   ~THugeSlab();
   THugeSlab(THugeSlab&& other) noexcept;
-  THugeSlab& operator=(THugeSlab&& other) noexcept;
+  // std::vector only move-constructs its slabs; nothing assigns one.
+  THugeSlab& operator=(THugeSlab&&) = delete;
   THugeSlab(const THugeSlab&) = delete;
   THugeSlab& operator=(const THugeSlab&) = delete;
 

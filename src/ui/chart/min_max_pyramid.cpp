@@ -1,5 +1,9 @@
 #include "ui/chart/min_max_pyramid.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 void TMinMaxPyramid::Append(std::size_t at, double y) {
@@ -13,35 +17,76 @@ void TMinMaxPyramid::Append(std::size_t at, double y) {
   if (at % kBlock == kBlock - 1) Completed(at / kBlock);
 }
 
-void TMinMaxPyramid::AppendRun(std::size_t at, const unsigned char* y, std::size_t stride, std::size_t n) {
+namespace {
+
+// The extremes of n >= 1 finite values at y, y + stride, ... whose first is point `at`: what
+// folding them one by one gives. Four minima and maxima side by side rather than one chain of
+// comparisons, each waiting for the one before; then the first point of each extreme, as the
+// chain's strict comparisons would have kept it (-0 and 0 count as equal there and here).
+TMinMax Extremes(std::size_t at, const unsigned char* y, std::size_t stride, std::size_t n) {
+  double lo[4], hi[4];
+  lo[0] = lo[1] = lo[2] = lo[3] = hi[0] = hi[1] = hi[2] = hi[3] = DoubleAt(y);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (stride == sizeof(double)) {  // a column of doubles: two at a time
+    __m128d l0 = _mm_set1_pd(lo[0]), l1 = l0, h0 = l0, h1 = l0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128d a = _mm_loadu_pd(reinterpret_cast<const double*>(y) + i);
+      const __m128d b = _mm_loadu_pd(reinterpret_cast<const double*>(y) + i + 2);
+      l0 = _mm_min_pd(a, l0);
+      l1 = _mm_min_pd(b, l1);
+      h0 = _mm_max_pd(a, h0);
+      h1 = _mm_max_pd(b, h1);
+    }
+    _mm_storeu_pd(lo, l0);
+    _mm_storeu_pd(lo + 2, l1);
+    _mm_storeu_pd(hi, h0);
+    _mm_storeu_pd(hi + 2, h1);
+  }
+#endif
+  for (; i + 4 <= n; i += 4)
+    for (std::size_t q = 0; q < 4; ++q) {
+      const double v = DoubleAt(y + (i + q) * stride);
+      lo[q] = v < lo[q] ? v : lo[q];
+      hi[q] = v > hi[q] ? v : hi[q];
+    }
+  for (; i < n; ++i) {
+    const double v = DoubleAt(y + i * stride);
+    lo[0] = v < lo[0] ? v : lo[0];
+    hi[0] = v > hi[0] ? v : hi[0];
+  }
+  const double l = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+  const double h = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+  std::size_t a = 0, b = 0;
+  while (a + 1 < n && !(DoubleAt(y + a * stride) == l)) ++a;
+  while (b + 1 < n && !(DoubleAt(y + b * stride) == h)) ++b;
+  return {DoubleAt(y + a * stride), DoubleAt(y + b * stride), static_cast<std::uint32_t>(at + a),
+          static_cast<std::uint32_t>(at + b)};
+}
+
+}  // namespace
+
+TMinMax TMinMaxPyramid::AppendRun(std::size_t at, const unsigned char* y, std::size_t stride, std::size_t n) {
   if (levels_.empty()) levels_.emplace_back();
+  TMinMax all{};
   std::size_t i = 0;
   while (i < n) {
-    // The points of the run that fall into the block of `at + i`, folded in one tight loop.
+    // The points of the run that fall into the block of `at + i`.
     const std::size_t first = at + i;
     const std::size_t end = std::min(at + n, (first / kBlock + 1) * kBlock);
-    const auto index = static_cast<std::uint32_t>(first);
-    const double v0 = DoubleAt(y + i * stride);
-    TMinMax m{v0, v0, index, index};
-    // Indices only grow here, so a tie never replaces: strict comparisons keep the first occurrence.
-    for (std::size_t k = first + 1; k < end; ++k) {
-      const double v = DoubleAt(y + (k - at) * stride);
-      if (v < m.Lo) {
-        m.Lo = v;
-        m.LoAt = static_cast<std::uint32_t>(k);
-      }
-      if (v > m.Hi) {
-        m.Hi = v;
-        m.HiAt = static_cast<std::uint32_t>(k);
-      }
-    }
+    const TMinMax m = Extremes(first, y + i * stride, stride, end - first);
     if (first % kBlock == 0)
       levels_[0].push_back(m);
     else
       FoldRun(levels_[0].back(), m);
     if (end % kBlock == 0) Completed(end / kBlock - 1);
+    if (i == 0)
+      all = m;
+    else
+      FoldRun(all, m);
     i = end - at;
   }
+  return all;
 }
 
 void TMinMaxPyramid::Completed(std::size_t block) {

@@ -57,9 +57,9 @@ class TMinMaxPyramid {
 
   // Adds point `at` (always the next index: 0, 1, 2, ...) with value y.
   void Append(std::size_t at, double y);
-  // Adds points at, at + 1, ..., at + n - 1 (at is the next index) whose values are the doubles at
-  // y, y + stride, ..., y + (n - 1) * stride (in bytes).
-  void AppendRun(std::size_t at, const unsigned char* y, std::size_t stride, std::size_t n);
+  // Adds points at, at + 1, ..., at + n - 1 (at is the next index, n >= 1) whose values are the
+  // finite doubles at y, y + stride, ..., y + (n - 1) * stride (in bytes); returns their extremes.
+  TMinMax AppendRun(std::size_t at, const unsigned char* y, std::size_t stride, std::size_t n);
 
   // Forgets every summary that covers a point at index >= `count`; returns the index from which
   // the points must be appended again (the start of the block that held `count`).

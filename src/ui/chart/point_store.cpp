@@ -1,5 +1,9 @@
 #include "ui/chart/point_store.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -49,6 +53,48 @@ void TPointStore::Add(double x, double y) {
   SummariseFrom(position);
 }
 
+namespace {
+
+// Copies the leading points of x, y (n of them, `stride` bytes apart) that are finite and in x
+// order from `last` on into `slot`; returns how many, and `last` becomes the last one's x.
+template <class TPoint>
+std::size_t CopyInOrder(TPoint* slot, const unsigned char* x, const unsigned char* y, std::size_t stride,
+                        std::size_t n, double& last) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  if (stride == sizeof(double)) {
+    // Columns of doubles, as a replay gives them: two points per step, one test for both.
+    const double* xs = reinterpret_cast<const double*>(x);
+    const double* ys = reinterpret_cast<const double*>(y);
+    const __m128d zero = _mm_setzero_pd();
+    __m128d before = _mm_set1_pd(last);  // high half: the x before the next pair
+    for (; k + 2 <= n; k += 2) {
+      const __m128d px = _mm_loadu_pd(xs + k);
+      const __m128d py = _mm_loadu_pd(ys + k);
+      const __m128d finite =
+          _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(px, px), zero), _mm_cmpeq_pd(_mm_sub_pd(py, py), zero));
+      const __m128d ordered = _mm_cmpge_pd(px, _mm_shuffle_pd(before, px, 1));  // x0 >= last, x1 >= x0
+      if (_mm_movemask_pd(_mm_and_pd(finite, ordered)) != 3) break;             // one by one below
+      _mm_storeu_pd(&slot[k].X, _mm_unpacklo_pd(px, py));
+      _mm_storeu_pd(&slot[k + 1].X, _mm_unpackhi_pd(px, py));
+      before = px;
+    }
+    if (k > 0) last = xs[k - 1];
+  }
+#endif
+  for (; k < n; ++k) {
+    const double px = DoubleAt(x + k * stride);
+    const double py = DoubleAt(y + k * stride);
+    // v - v is 0 exactly for a finite v (NaN for NaN and the infinities); one test for all three.
+    if (!(px - px == 0 && py - py == 0 && px >= last)) break;
+    slot[k] = {px, py};
+    last = px;
+  }
+  return k;
+}
+
+}  // namespace
+
 void TPointStore::AddRun(const unsigned char* x, const unsigned char* y, std::size_t stride, std::size_t n) {
   std::size_t i = 0;
   while (i < n) {
@@ -66,34 +112,22 @@ std::size_t TPointStore::AppendInOrder(const unsigned char* x, const unsigned ch
                                        std::size_t n) {
   const std::size_t first = size_;
   double last = size_ > 0 ? MaxX() : -std::numeric_limits<double>::infinity();
-  double lo = size_ > 0 ? minY_ : std::numeric_limits<double>::infinity();
-  double hi = size_ > 0 ? maxY_ : -std::numeric_limits<double>::infinity();
   std::size_t done = 0;
   while (done < n) {
     Grow();
     TPoint* slot = &chunks_[size_ / kChunk]->P[size_ % kChunk];
     const std::size_t room = std::min(n - done, kChunk - size_ % kChunk);
-    std::size_t k = 0;
-    for (; k < room; ++k) {
-      const double px = DoubleAt(x + (done + k) * stride);
-      const double py = DoubleAt(y + (done + k) * stride);
-      // v - v is 0 exactly for a finite v (NaN for NaN and the infinities); one test for all three.
-      if (!(px - px == 0 && py - py == 0 && px >= last)) break;
-      slot[k] = {px, py};
-      last = px;
-      lo = py < lo ? py : lo;
-      hi = py > hi ? py : hi;
-    }
+    const std::size_t k = CopyInOrder(slot, x + done * stride, y + done * stride, stride, room, last);
     size_ += k;
     done += k;
     if (k < room) break;
   }
   if (done == 0) return 0;
-  minY_ = lo;
-  maxY_ = hi;
   for (std::size_t b = (first + kBlock - 1) / kBlock * kBlock; b < size_; b += kBlock)
     blockX_.push_back(DoubleAt(x + (b - first) * stride));
-  pyramid_.AppendRun(first, y, stride, done);
+  const TMinMax run = pyramid_.AppendRun(first, y, stride, done);
+  minY_ = first == 0 ? run.Lo : std::min(minY_, run.Lo);
+  maxY_ = first == 0 ? run.Hi : std::max(maxY_, run.Hi);
   return done;
 }
 

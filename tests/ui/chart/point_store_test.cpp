@@ -99,11 +99,22 @@ struct TRowLike {
   double Y;
 };
 
-void AddRunInPieces(TPointStore& s, const std::vector<TRowLike>& rows, std::size_t piece) {
-  for (std::size_t i = 0; i < rows.size(); i += piece)
-    s.AddRun(reinterpret_cast<const unsigned char*>(&rows[i].X),
-             reinterpret_cast<const unsigned char*>(&rows[i].Y), sizeof(TRowLike),
-             std::min(piece, rows.size() - i));
+// The same points in rows (struct members) or in two columns of doubles, as a replay gives them.
+void AddRunInPieces(TPointStore& s, const std::vector<TRowLike>& rows, std::size_t piece, bool columns) {
+  std::vector<double> xs, ys;
+  for (const TRowLike& r : rows) {
+    xs.push_back(r.X);
+    ys.push_back(r.Y);
+  }
+  for (std::size_t i = 0; i < rows.size(); i += piece) {
+    const std::size_t n = std::min(piece, rows.size() - i);
+    if (columns)
+      s.AddRun(reinterpret_cast<const unsigned char*>(&xs[i]), reinterpret_cast<const unsigned char*>(&ys[i]),
+               sizeof(double), n);
+    else
+      s.AddRun(reinterpret_cast<const unsigned char*>(&rows[i].X),
+               reinterpret_cast<const unsigned char*>(&rows[i].Y), sizeof(TRowLike), n);
+  }
 }
 
 // Adding in runs stores what adding point by point stores (non-finite points left out), with the
@@ -125,7 +136,10 @@ TEST(PointStore, AddRunStoresWhatAddStores) {
   std::vector<TRowLike> holes = inOrder(5000);
   const double bad[] = {nan, inf, -inf};
   for (std::size_t i = 0; i < holes.size(); i += 61) (i % 2 ? holes[i].Y : holes[i].X) = bad[i % 3];
-  holes[0].Y = nan;  // the very first point is left out too
+  holes[0].Y = nan;                            // the very first point is left out too
+  std::vector<TRowLike> ties = inOrder(3000);  // few values, so extremes recur (and -0 equals 0)
+  const double few[] = {-0.0, 0.0, 2, -3, 2, 0.0, -3, -0.0};
+  for (std::size_t i = 0; i < ties.size(); ++i) ties[i].Y = few[(i * 7 + i / 5) % 8];
   const struct {
     const char* name;
     std::vector<TRowLike> rows;
@@ -134,34 +148,37 @@ TEST(PointStore, AddRunStoresWhatAddStores) {
       {"long line in order", inOrder(400000), {2048, 400000}},
       {"earlier and equal x", mixed, {1, 7, 2048, 6000}},
       {"non-finite values", holes, {1, 64, 5000}},
+      {"recurring extremes", ties, {3, 32, 3000}},
   };
   for (const auto& c : cases) {
-    for (std::size_t piece : c.pieces) {
-      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
-      // Both lines start with a point already there; the runs go after it.
-      TPointStore expected;
-      expected.Add(44999, 1);
-      for (const TRowLike& r : c.rows)
-        if (std::isfinite(r.X) && std::isfinite(r.Y)) expected.Add(r.X, r.Y);
-      TPointStore s;
-      s.Add(44999, 1);
-      AddRunInPieces(s, c.rows, piece);
-      ASSERT_EQ(s.Size(), expected.Size());
-      ASSERT_EQ(Contents(s), Contents(expected));
-      EXPECT_EQ(s.MinY(), expected.MinY());
-      EXPECT_EQ(s.MaxY(), expected.MaxY());
-      std::uniform_int_distribution<std::size_t> index(0, s.Size() - 1);
-      for (int trial = 0; trial < 300; ++trial) {
-        std::size_t a = index(random), b = index(random);
-        if (a > b) std::swap(a, b);
-        const TMinMax m = s.MinMax(a, b + 1), e = expected.MinMax(a, b + 1);
-        ASSERT_EQ(m.LoAt, e.LoAt) << a << ".." << b;
-        ASSERT_EQ(m.HiAt, e.HiAt) << a << ".." << b;
-        const double x = s.X(a);
-        ASSERT_EQ(s.LowerBound(x), expected.LowerBound(x));
-        ASSERT_EQ(s.UpperBound(x), expected.UpperBound(x));
+    for (std::size_t piece : c.pieces)
+      for (bool columns : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece) +
+                     (columns ? ", columns" : ", rows"));
+        // Both lines start with a point already there; the runs go after it.
+        TPointStore expected;
+        expected.Add(44999, 1);
+        for (const TRowLike& r : c.rows)
+          if (std::isfinite(r.X) && std::isfinite(r.Y)) expected.Add(r.X, r.Y);
+        TPointStore s;
+        s.Add(44999, 1);
+        AddRunInPieces(s, c.rows, piece, columns);
+        ASSERT_EQ(s.Size(), expected.Size());
+        ASSERT_EQ(Contents(s), Contents(expected));
+        EXPECT_EQ(s.MinY(), expected.MinY());
+        EXPECT_EQ(s.MaxY(), expected.MaxY());
+        std::uniform_int_distribution<std::size_t> index(0, s.Size() - 1);
+        for (int trial = 0; trial < 300; ++trial) {
+          std::size_t a = index(random), b = index(random);
+          if (a > b) std::swap(a, b);
+          const TMinMax m = s.MinMax(a, b + 1), e = expected.MinMax(a, b + 1);
+          ASSERT_EQ(m.LoAt, e.LoAt) << a << ".." << b;
+          ASSERT_EQ(m.HiAt, e.HiAt) << a << ".." << b;
+          const double x = s.X(a);
+          ASSERT_EQ(s.LowerBound(x), expected.LowerBound(x));
+          ASSERT_EQ(s.UpperBound(x), expected.UpperBound(x));
+        }
       }
-    }
   }
 }
 
