@@ -123,7 +123,7 @@ void BM_ReplayIntoChart(benchmark::State& state) {
     state.PauseTiming();
     chart.ClearLines();  // the points of the run before go; not part of reading this file
     state.ResumeTiming();
-    r = ReplayLogFileAhead(log.Path, {}, [&chart](const TReplayRun& run) { AddRunToChart(chart, run); });
+    r = ReplayLogIntoChart(chart, log.Path, {});
   }
   long long points = 0;
   for (int k = 1; k <= 9; ++k) points += chart.PointCount(k);

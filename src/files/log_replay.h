@@ -49,9 +49,12 @@ using TReplayRowSink = std::function<void(const TReplayRow&)>;
 struct TReplayRun {
   static constexpr std::size_t kCapacity = 2048;  // about 170 KB: stays in the second-level cache
   std::size_t Rows = 0;
-  std::array<double, kCapacity> X;
-  std::array<unsigned, kCapacity> Fields;          // as TReplayRow::Fields
-  std::array<std::array<double, kCapacity>, 9> Y;  // Y[k - 1][i]: field k of row i, or kNoPoint
+  // Each column is a cache line longer than it needs to be, so that row i of the eleven columns
+  // falls into different sets of the cache rather than all into one (they would be 16 KB apart).
+  static constexpr std::size_t kPadded = kCapacity + 8;
+  std::array<double, kPadded> X;
+  std::array<unsigned, kPadded + 8> Fields;      // as TReplayRow::Fields
+  std::array<std::array<double, kPadded>, 9> Y;  // Y[k - 1][i]: field k of row i, or kNoPoint
 };
 
 // An empty run. Its columns are left uninitialised: rows are written before they are read, and

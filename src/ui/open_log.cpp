@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "files/log_replay.h"
-#include "files/log_replay_ahead.h"
 #include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
@@ -45,7 +44,7 @@ void Otwrz1Click(TProgram& program) {
     };
     // Straight into the chart's lines, a run of rows at a time: no second copy of a long log. The
     // file is read on a helper thread meanwhile; everything here stays on this thread.
-    result = ReplayLogFileAhead(name, begin, [&chart](const TReplayRun& run) { AddRunToChart(chart, run); });
+    result = ReplayLogIntoChart(chart, name, begin);
   }
 
   if (result.Opened) {

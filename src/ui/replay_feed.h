@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <cstddef>
+#include <functional>
 
 #include "files/log_replay.h"
 
@@ -10,3 +12,8 @@ class TChart;
 // (TChart::AddPoints): a long log has millions of points, which one by one would take several
 // times as long.
 void AddRunToChart(TChart& chart, const TReplayRun& run);
+
+// Reads the log `path` into the chart's lines as File > Open does: the file is read on a helper
+// thread, the points go into the lines here, in runs, and while the reader waits for the chart
+// it makes fresh memory ready for the lines. `begin` as for ReplayLogFile.
+TReplayResult ReplayLogIntoChart(TChart& chart, const QString& path, const std::function<void()>& begin);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "ui/chart/huge_slab_reserve.h"
+
 TPointStore::TPointStore() = default;
 TPointStore::~TPointStore() = default;
 
@@ -15,7 +17,7 @@ void TPointStore::Grow() {
   if (size_ < chunks_.size() * kChunk) return;
   if (chunks_.size() >= kSmallChunks) {
     if (slabChunksTaken_ == kChunksPerSlab) {
-      THugeSlab slab;
+      THugeSlab slab = TakeHugeSlab();
       if (slab.Data()) {
         slabs_.push_back(std::move(slab));
         slabChunksTaken_ = 0;
