@@ -27,12 +27,11 @@ sanitized() {  # build-dir sanitizers "targets" ctest-args...
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
 }
 sanitized build-asan address,undefined "" -LE "soak|packaging"
-# Threads meet in the measuring code and its end-to-end tests, in the replay's reader and the
-# chart memory it makes ready, and in the proof runs against a failing instrument and disk
-# (shortened here). The kill test stays out: its program shows its window, which Qt partly paints
-# on threads the checker cannot follow.
+# Threads meet in the measuring code and its end-to-end tests, in the replay's reader, and in the
+# proof runs against a failing instrument and disk (shortened here). The kill test stays out: its
+# program shows its window, which Qt partly paints on threads the checker cannot follow.
 threaded="acquisition_tests e2e_tests_en e2e_tests_pl device_tests sim_tests replay_tests_pl"
-threaded+=" chart_tests bad_input_tests_pl bad_input_tests_en fault_soak_tests"
+threaded+=" bad_input_tests_pl bad_input_tests_en fault_soak_tests"
 THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread "$threaded" -R "^(${threaded// /|})\\."
 
 # The fuzz targets, briefly, on their committed corpora.

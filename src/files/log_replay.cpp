@@ -144,6 +144,39 @@ bool ReadMeterNumber(const char* p, double* number) {
   return true;
 }
 
+#if defined(__SSE2__)
+// Two value fields side by side, as the program writes them: 16 bytes from the first one's sign,
+// each field "sdddd.d" and one character after it, s being "+" or "-". Both numbers are read at
+// once into `values` (low: the first field), signs applied; false when either field is in
+// another form (each is then read on its own). digits / 10 is the nearest double to the text,
+// as ReadMeterNumber's whole part plus tenths is (the same double for every such text).
+bool ReadTwoMeterFields(const char* p, __m128d* values) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i digits = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
+  const __m128i isMinus = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
+  const __m128i isSign = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), isMinus);
+  const __m128i isPoint = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
+  constexpr int kDigitBytes = 0x5e5e, kSignBytes = 0x0101, kPointBytes = 0x2020;  // of each field
+  if ((_mm_movemask_epi8(isDigit) & kDigitBytes) != kDigitBytes ||
+      (_mm_movemask_epi8(isSign) & kSignBytes) != kSignBytes ||
+      (_mm_movemask_epi8(isPoint) & kPointBytes) != kPointBytes)
+    return false;
+  // The five digits of each field times their weights, summed pairwise into 32 bits.
+  const __m128i weights = _mm_setr_epi16(0, 10000, 1000, 100, 10, 0, 1, 0);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), weights);
+  const __m128i b = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), weights);
+  const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+  const __m128i both = _mm_add_epi32(sums, _mm_srli_si128(sums, 8));  // low two: the two numbers
+  const __m128d numbers = _mm_div_pd(_mm_cvtepi32_pd(both), _mm_set1_pd(10.0));
+  alignas(16) static constexpr double kFlip[4][2] = {{0.0, 0.0}, {-0.0, 0.0}, {0.0, -0.0}, {-0.0, -0.0}};
+  const int minus = _mm_movemask_epi8(isMinus);
+  *values = _mm_xor_pd(numbers, _mm_load_pd(kFlip[(minus & 1) | ((minus >> 7) & 2)]));
+  return true;
+}
+#endif
+
 }  // namespace
 
 QString ProcessTemperatureText(QByteArrayView line2) {
@@ -293,7 +326,25 @@ void TReplayParser::Row(const char* p, std::size_t n, bool letters) {
   const std::size_t i = run.Rows;
   run.X[i] = x_;
   unsigned fields = 0;
-  for (std::size_t k = 0; k < run.Y.size(); ++k) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // A row as the program writes it has all nine fields whole: eight of them two at a time.
+  for (; k + 2 <= run.Y.size() && t + 20 + 8 * k + 16 <= n; k += 2) {
+    __m128d values;
+    if (!ReadTwoMeterFields(p + t + 20 + 8 * k, &values)) break;  // one by one below
+    _mm_storel_pd(&run.Y[k][i], values);
+    _mm_storeh_pd(&run.Y[k + 1][i], values);
+    fields |= 3u << k;
+  }
+  // The ninth with the eighth once more, read again.
+  __m128d values;
+  if (k == 8 && t + 20 + 8 * 7 + 16 <= n && ReadTwoMeterFields(p + t + 20 + 8 * 7, &values)) {
+    _mm_storeh_pd(&run.Y[8][i], values);
+    fields |= 1u << 8;
+    k = 9;
+  }
+#endif
+  for (; k < run.Y.size(); ++k) {
     double y = TReplayRow::kNoPoint;
     const std::size_t signColumn = t + 21 + 8 * k;
     // Beyond the line's end: no point

@@ -23,17 +23,9 @@ struct TMessage {
 // the whole file in memory. One mutex guards both lists: both threads take from and put into them.
 class TRunQueue {
  public:
-  void Put(TMessage message, const TReaderSpareTime& spare) {
+  void Put(TMessage message) {
     std::unique_lock lock(mutex_);
-    while (ready_.size() >= kRunsInFlight) {
-      if (spare) {
-        lock.unlock();  // the receiver takes runs meanwhile
-        const bool more = spare();
-        lock.lock();
-        if (more) continue;
-      }
-      room_.wait(lock, [this] { return ready_.size() < kRunsInFlight; });
-    }
+    room_.wait(lock, [this] { return ready_.size() < kRunsInFlight; });
     ready_.push_back(std::move(message));
     filled_.notify_one();
   }
@@ -75,7 +67,7 @@ class TRunQueue {
 }  // namespace
 
 TReplayResult ReplayLogFileAhead(const QString& path, const std::function<void()>& begin,
-                                 const TReplayRunSink& sink, const TReaderSpareTime& spare) {
+                                 const TReplayRunSink& sink) {
   TRunQueue queue;
   TReplayResult result;
   // The reader waits for nothing but room in the queue, which the loop below always makes, so the
@@ -84,13 +76,13 @@ TReplayResult ReplayLogFileAhead(const QString& path, const std::function<void()
     result = ReplayLogFileInRuns(
         path,
         [&] {
-          queue.Put({true, nullptr}, {});
+          queue.Put({true, nullptr});
         },
         [&](std::unique_ptr<TRun>& run) {
-          queue.Put({false, std::move(run)}, spare);
+          queue.Put({false, std::move(run)});
           run = queue.Spare();
         });
-    queue.Put({false, nullptr}, spare);
+    queue.Put({false, nullptr});
   });
   for (;;) {
     TMessage message = queue.Take();

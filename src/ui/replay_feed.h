@@ -14,6 +14,5 @@ class TChart;
 void AddRunToChart(TChart& chart, const TReplayRun& run);
 
 // Reads the log `path` into the chart's lines as File > Open does: the file is read on a helper
-// thread, the points go into the lines here, in runs, and while the reader waits for the chart
-// it makes fresh memory ready for the lines. `begin` as for ReplayLogFile.
+// thread, the points go into the lines here, in runs. `begin` as for ReplayLogFile.
 TReplayResult ReplayLogIntoChart(TChart& chart, const QString& path, const std::function<void()>& begin);

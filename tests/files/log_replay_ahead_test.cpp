@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -43,8 +42,6 @@ struct TRead {
   bool BeganBeforeRows = true;
   bool OnCallingThread = true;
   std::size_t LongestRun = 0;
-  int SpareCalls = 0;  // while the reader waited for room
-  bool SpareOnReaderThread = true;
 };
 
 TRead Plain(const QString& path) {
@@ -58,18 +55,9 @@ TRead Plain(const QString& path) {
   return r;
 }
 
-TRead Ahead(const QString& path, bool holdFirstRun = false) {
+TRead Ahead(const QString& path) {
   TRead r;
   const std::thread::id caller = std::this_thread::get_id();
-  // Spare time: twice something to do, then nothing, over and over. `holdFirstRun`: the first run
-  // is held until the reader has had spare time, which it has once the queue is full (for a file
-  // of more runs than the queue holds).
-  std::atomic<int> spareCalls = 0;
-  const auto spare = [&] {
-    r.SpareOnReaderThread = r.SpareOnReaderThread && std::this_thread::get_id() != caller;
-    return ++spareCalls % 3 != 0;
-  };
-  bool firstRun = true;
   r.Result = ReplayLogFileAhead(
       path,
       [&] {
@@ -80,22 +68,15 @@ TRead Ahead(const QString& path, bool holdFirstRun = false) {
         r.OnCallingThread = r.OnCallingThread && std::this_thread::get_id() == caller;
         if (r.Begins == 0) r.BeganBeforeRows = false;
         r.LongestRun = std::max(r.LongestRun, run.Rows);
-        if (firstRun && holdFirstRun)
-          for (int wait = 0; wait < 10000 && spareCalls == 0; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        firstRun = false;
         // A receiver slower than the reader now and then, so the reader has to wait for room.
         if (r.Rows.size() % 7 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (std::size_t i = 0; i < run.Rows; ++i) r.Rows.push_back(RowOf(run, i));
-      },
-      spare);
-  r.SpareCalls = spareCalls;
+      });
   return r;
 }
 
-// The reader on its own thread gives what the plain reader gives, in the same order, calls back
-// only on the caller's thread and has its spare time on its own; a field without a point holds NaN (the chart
-// leaves it out).
+// The reader on its own thread gives what the plain reader gives, in the same order, and calls
+// back only on the caller's thread; a field without a point holds NaN (the chart leaves it out).
 TEST(LogReplayAhead, GivesWhatThePlainReaderGives) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -119,7 +100,6 @@ TEST(LogReplayAhead, GivesWhatThePlainReaderGives) {
     EXPECT_EQ(ahead.Begins, 1);
     EXPECT_TRUE(ahead.BeganBeforeRows);
     EXPECT_TRUE(ahead.OnCallingThread);
-    EXPECT_TRUE(ahead.SpareOnReaderThread);
     ExpectSameResult(ahead.Result, plain.Result);
     ExpectSameRows(ahead.Rows, plain.Rows);
     for (std::size_t i = 0; i < ahead.Rows.size(); ++i)
@@ -129,9 +109,8 @@ TEST(LogReplayAhead, GivesWhatThePlainReaderGives) {
         }
   }
   // The long log came in runs, not row by row, and its points are really there.
-  const TRead ahead = Ahead(dir.filePath(QStringLiteral("long log across midnight")), true);
+  const TRead ahead = Ahead(dir.filePath(QStringLiteral("long log across midnight")));
   EXPECT_GT(ahead.LongestRun, 1000u);
-  EXPECT_GT(ahead.SpareCalls, 0);  // the reader used the time it waited for room
   EXPECT_EQ(ahead.Rows.size(), 20000u);
   EXPECT_GT(ahead.Rows.back().X, ahead.Rows.front().X + 8);  // 20 000 rows of 37 s: past 8 days
 }

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "ui/chart/huge_slab_reserve.h"
-
 TPointStore::TPointStore() = default;
 TPointStore::~TPointStore() = default;
 
@@ -17,7 +15,7 @@ void TPointStore::Grow() {
   if (size_ < chunks_.size() * kChunk) return;
   if (chunks_.size() >= kSmallChunks) {
     if (slabChunksTaken_ == kChunksPerSlab) {
-      THugeSlab slab = TakeHugeSlab();
+      THugeSlab slab;
       if (slab.Data()) {
         slabs_.push_back(std::move(slab));
         slabChunksTaken_ = 0;

@@ -6,11 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <thread>
 #include <utility>
 #include <vector>
-
-#include "ui/chart/huge_slab_reserve.h"
 
 namespace {
 
@@ -245,29 +242,3 @@ TEST(PointStore, HoldsLongLinesInAtMost24BytesAPoint) {
 }
 
 }  // namespace
-
-// Slabs made ready on another thread come cleared, the reserve stops at its limit, and a long
-// line takes ready slabs before mapping new ones.
-TEST(HugeSlabReserve, ReadySlabsAreClearedAndTakenFirst) {
-  ReleaseReadyHugeSlabs();
-  std::thread maker([] {
-    EXPECT_TRUE(PrepareHugeSlab(2));
-    EXPECT_TRUE(PrepareHugeSlab(2));
-    EXPECT_FALSE(PrepareHugeSlab(2));  // enough
-  });
-  maker.join();
-  {
-    const THugeSlab slab = TakeHugeSlab();
-    ASSERT_NE(slab.Data(), nullptr);
-    const auto* bytes = static_cast<const unsigned char*>(slab.Data());
-    EXPECT_TRUE(std::all_of(bytes, bytes + THugeSlab::kBytes, [](unsigned char b) { return b == 0; }));
-  }
-  EXPECT_TRUE(PrepareHugeSlab(2));  // room again
-  // 200 000 points: past the first 2 MB of chunks, into one slab.
-  TPointStore s;
-  for (int i = 0; i < 200000; ++i) s.Add(i, i % 17);
-  EXPECT_EQ(s.Size(), 200000u);
-  EXPECT_EQ(s.Y(199999), 199999 % 17);
-  EXPECT_EQ(ReleaseReadyHugeSlabs(), 1u);  // one of the two ready slabs went to the line
-  EXPECT_EQ(ReleaseReadyHugeSlabs(), 0u);
-}
