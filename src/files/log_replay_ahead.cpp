@@ -9,7 +9,10 @@
 
 namespace {
 
-constexpr std::size_t kRunsInFlight = 4;
+// About 5 MB of rows: enough to carry either side over the other's slower stretches (with only a
+// few runs in flight each kept waiting for the other in turn, and a long replay took a third
+// longer), little beside the chart's own memory.
+constexpr std::size_t kRunsInFlight = 32;
 
 // What the reader hands over, in order: the start (begin), runs, and the end (no run).
 using TRun = TReplayRun;

@@ -35,6 +35,9 @@ QByteArray LongLog(int rows, const QByteArray& tail = {}) {
   return bytes + tail;
 }
 
+// More runs than the reader may hold in hand, so that it has to wait for room.
+constexpr int kLongRows = 80000;
+
 struct TRead {
   TReplayResult Result;
   std::vector<TReplayRow> Rows;
@@ -84,7 +87,7 @@ TEST(LogReplayAhead, GivesWhatThePlainReaderGives) {
     const char* name;
     QByteArray bytes;
   } cases[] = {
-      {"long log across midnight", LongLog(20000)},
+      {"long log across midnight", LongLog(kLongRows)},
       {"bad time in the middle", LongLog(5000, "5000\t2024-03-07\t10:xx:00\t+0021.0\tN\r\n") + LongLog(10)},
       {"header only", LongLog(0)},
       {"empty file", QByteArray()},
@@ -111,8 +114,8 @@ TEST(LogReplayAhead, GivesWhatThePlainReaderGives) {
   // The long log came in runs, not row by row, and its points are really there.
   const TRead ahead = Ahead(dir.filePath(QStringLiteral("long log across midnight")));
   EXPECT_GT(ahead.LongestRun, 1000u);
-  EXPECT_EQ(ahead.Rows.size(), 20000u);
-  EXPECT_GT(ahead.Rows.back().X, ahead.Rows.front().X + 8);  // 20 000 rows of 37 s: past 8 days
+  EXPECT_EQ(ahead.Rows.size(), std::size_t(kLongRows));
+  EXPECT_GT(ahead.Rows.back().X, ahead.Rows.front().X + 34);  // 80 000 rows of 37 s: past 34 days
 }
 
 TEST(LogReplayAhead, FileThatCannotBeReadCallsNothing) {
