@@ -379,10 +379,6 @@ long ReadSome(int fd, char* buffer, std::size_t size) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TReplayResult ReplayFile(const QString& path, const std::function<void()>& begin, TReplayParser& parser) {
   TReplayResult failed;
   int fd = -1;

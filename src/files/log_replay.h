@@ -26,7 +26,8 @@
 // that passed through an editor or a file transfer that changed its line ends replays the same.
 // A file that ends inside the header reads the missing header lines as empty, as a text file
 // read past its end gives empty lines. The bytes are 8-bit text in the log's code page; no input
-// makes the reader fail otherwise, take memory beyond one line of 105 characters, or slow down.
+// makes the reader fail otherwise, take memory beyond one line of 105 characters and one run of
+// rows, or slow down.
 
 inline constexpr std::size_t kReplayLineChars = 105;
 
@@ -88,7 +89,7 @@ struct TReplayResult {
 QString ProcessTemperatureText(QByteArrayView line2);
 
 // The reader over bytes arriving in pieces of any size (a piece may end anywhere, inside a CR LF
-// too). Holds at most one line's first 105 characters between pieces.
+// too). Holds at most one line's first 105 characters and one run of rows between pieces.
 class TReplayParser {
  public:
   // Each row goes to `sink` as soon as it is read.
