@@ -122,34 +122,12 @@ const char* ScanLine(const char* p, const char* end, bool* letters) {
   return p;
 }
 
-// The meter's form "dddd.d" after the sign at p (8 characters there), nearly every field of a
-// log, read as ReadNumber reads it, all six characters checked and converted at once. False for
-// any other text.
-bool ReadMeterNumber(const char* p, double* number) {
-  static constexpr double kTenths[] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
-  // One load of all eight: six pieces put together on the stack would have to wait for each
-  // other before the processor could read them back as one.
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  v >>= 8;                                              // little-endian: the sign was the lowest byte
-  const std::uint64_t d = v ^ 0x303030303030ull;        // a digit becomes 0..9
-  constexpr std::uint64_t kDigits = 0x800080808080ull;  // the high bit of bytes 0-3 and 5
-  // A byte of d above 9 gets its high bit set by + 0x76, one above 0x7f has it already; a carry
-  // out of a byte happens only when that byte is no digit itself.
-  if ((((d + 0x767676767676ull) | d) & kDigits) != 0 || p[5] != '.') return false;
-  std::uint64_t w = d & 0xffffffffull;      // the four digits before the point
-  w = (w * 10 + (w >> 8)) & 0x00ff00ffull;  // two numbers of two digits
-  w = (w * 100 + (w >> 16)) & 0xffffull;    // one of four
-  *number = double(w) + kTenths[(d >> 40) & 0xff];
-  return true;
-}
-
 #if defined(__SSE2__)
 // Two value fields side by side, as the program writes them: 16 bytes from the first one's sign,
 // each field "sdddd.d" and one character after it, s being "+" or "-". Both numbers are read at
 // once into `values` (low: the first field), signs applied; false when either field is in
 // another form (each is then read on its own). digits / 10 is the nearest double to the text,
-// as ReadMeterNumber's whole part plus tenths is (the same double for every such text).
+// as ReadNumber's whole part plus tenths is (the same double for every such text).
 bool ReadTwoMeterFields(const char* p, __m128d* values) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i digits = _mm_sub_epi8(v, _mm_set1_epi8('0'));
@@ -199,11 +177,9 @@ TReplayRow RowOf(const TReplayRun& run, std::size_t i) {
   return row;
 }
 
-TReplayParser::TReplayParser(TReplayRowSink sink)
-    : sink_(std::move(sink)), run_(NewReplayRun()), runCapacity_(1) {}
+TReplayParser::TReplayParser(TReplayRowSink sink) : sink_(std::move(sink)), run_(NewReplayRun()) {}
 
-TReplayParser::TReplayParser(TReplayRunTaker taker)
-    : taker_(std::move(taker)), run_(NewReplayRun()), runCapacity_(TReplayRun::kCapacity) {}
+TReplayParser::TReplayParser(TReplayRunTaker taker) : taker_(std::move(taker)), run_(NewReplayRun()) {}
 
 void TReplayParser::Flush() {
   if (!run_ || run_->Rows == 0) return;
@@ -328,20 +304,17 @@ void TReplayParser::Row(const char* p, std::size_t n, bool letters) {
   unsigned fields = 0;
   std::size_t k = 0;
 #if defined(__SSE2__)
-  // A row as the program writes it has all nine fields whole: eight of them two at a time.
-  for (; k + 2 <= run.Y.size() && t + 20 + 8 * k + 16 <= n; k += 2) {
+  // A row as the program writes it has all nine fields whole: read two at a time, the ninth
+  // together with the eighth once more.
+  while (k < run.Y.size()) {
+    const std::size_t pair = std::min(k, run.Y.size() - 2);
     __m128d values;
-    if (!ReadTwoMeterFields(p + t + 20 + 8 * k, &values)) break;  // one by one below
-    _mm_storel_pd(&run.Y[k][i], values);
-    _mm_storeh_pd(&run.Y[k + 1][i], values);
-    fields |= 3u << k;
-  }
-  // The ninth with the eighth once more, read again.
-  __m128d values;
-  if (k == 8 && t + 20 + 8 * 7 + 16 <= n && ReadTwoMeterFields(p + t + 20 + 8 * 7, &values)) {
-    _mm_storeh_pd(&run.Y[8][i], values);
-    fields |= 1u << 8;
-    k = 9;
+    if (t + 20 + 8 * pair + 16 > n || !ReadTwoMeterFields(p + t + 20 + 8 * pair, &values))
+      break;  // one by one below
+    _mm_storel_pd(&run.Y[pair][i], values);
+    _mm_storeh_pd(&run.Y[pair + 1][i], values);
+    fields |= 3u << pair;
+    k = pair + 2;
   }
 #endif
   for (; k < run.Y.size(); ++k) {
@@ -350,16 +323,15 @@ void TReplayParser::Row(const char* p, std::size_t n, bool letters) {
     // Beyond the line's end: no point
     const char sign = signColumn <= n ? p[signColumn - 1] : '\0';
     if (sign == '+' || sign == '-') {
-      double number;
-      if (signColumn + kNumberChars + 1 > n || !ReadMeterNumber(p + signColumn - 1, &number))
-        number = ReadNumber(Columns(p, n, signColumn + 1, kNumberChars));
+      const double number = ReadNumber(Columns(p, n, signColumn + 1, kNumberChars));
       y = sign == '-' ? -number : number;
       fields |= 1u << k;
     }
     run.Y[k][i] = y;
   }
   run.Fields[i] = fields;
-  if (++run.Rows == runCapacity_) Flush();
+  // A row sink takes each row at once; a taker takes full runs.
+  if (++run.Rows == (taker_ ? TReplayRun::kCapacity : 1)) Flush();
 }
 
 TReplayResult ReplayLog(QByteArrayView bytes, const TReplayRowSink& sink) {

@@ -118,7 +118,6 @@ class TReplayParser {
   TReplayRowSink sink_;
   TReplayRunTaker taker_;
   std::unique_ptr<TReplayRun> run_;
-  std::size_t runCapacity_;  // 1 for a row sink: its rows go out one by one
   TReplayResult result_;
   long long lines_ = 0;
   long long days_ = 0;

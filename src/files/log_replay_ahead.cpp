@@ -15,11 +15,9 @@ namespace {
 constexpr std::size_t kRunsInFlight = 32;
 
 // What the reader hands over, in order: the start (begin), runs, and the end (no run).
-using TRun = TReplayRun;
-
 struct TMessage {
   bool Begin = false;
-  std::unique_ptr<TRun> Run;
+  std::unique_ptr<TReplayRun> Run;
 };
 
 // The hand-over between the reader and the receiver, bounded so that a fast reader does not hold
@@ -41,12 +39,12 @@ class TRunQueue {
     return message;
   }
   // Used runs go back to the reader, so runs are allocated only while the queue fills up.
-  void GiveBack(std::unique_ptr<TRun> run) {
+  void GiveBack(std::unique_ptr<TReplayRun> run) {
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(run));
   }
-  std::unique_ptr<TRun> Spare() {
-    std::unique_ptr<TRun> run;
+  std::unique_ptr<TReplayRun> Spare() {
+    std::unique_ptr<TReplayRun> run;
     {
       std::lock_guard lock(mutex_);
       if (!spare_.empty()) {
@@ -64,7 +62,7 @@ class TRunQueue {
   std::condition_variable room_;
   std::condition_variable filled_;
   std::deque<TMessage> ready_;
-  std::deque<std::unique_ptr<TRun>> spare_;
+  std::deque<std::unique_ptr<TReplayRun>> spare_;
 };
 
 }  // namespace
@@ -81,7 +79,7 @@ TReplayResult ReplayLogFileAhead(const QString& path, const std::function<void()
         [&] {
           queue.Put({true, nullptr});
         },
-        [&](std::unique_ptr<TRun>& run) {
+        [&](std::unique_ptr<TReplayRun>& run) {
           queue.Put({false, std::move(run)});
           run = queue.Spare();
         });
