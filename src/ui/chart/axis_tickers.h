@@ -2,27 +2,54 @@
 
 #include <qcustomplot.h>
 
+#include <QString>
+
 // The bottom axis works in QCustomPlot's date-time unit, seconds since 1970-01-01. The program's
 // date-times are local wall-clock days since 1899-12-30; reading them as UTC makes the conversion
-// linear (no time zone or daylight-saving lookups per point) and a UTC ticker then labels the
-// local clock time the program meant.
+// linear (no time zone or daylight-saving lookups per point), and whole multiples of a step in
+// these seconds are whole minutes, hours and days of the local clock.
 inline constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 in days since 1899-12-30
 inline constexpr double kSecondsPerDay = 86400.0;
 
 inline double KeyOfDays(double days) { return (days - kUnixEpochDays) * kSecondsPerDay; }
 inline double DaysOfKey(double key) { return key / kSecondsPerDay + kUnixEpochDays; }
 
-// "hh:mm" labels of the time axis with a step of at least one second.
-class TTimeTicker : public QCPAxisTickerDateTime {
- public:
-  TTimeTicker();
-
- protected:
-  double getTickStep(const QCPRange& range) override;
+// A step of the time axis, in seconds, and the unlabelled sub-ticks between two ticks.
+struct TTimeStep {
+  double Seconds;
+  int SubTicks;
 };
 
-// Temperature labels with a step of at least 0.1 degrees.
+// The step for about `tickCount` ticks over `rangeSeconds`: only whole minutes (1, 2, 5, 10, 15,
+// 20, 30), hours (1, 2, 3, 4, 6, 12) and days (1, 2, 7, 14, then doubling), steps an "hh:mm" label
+// can show exactly, never finer than a minute.
+TTimeStep TimeStepFor(double rangeSeconds, int tickCount);
+
+// The label of the tick at `key`: "hh:mm"; with `withDate` "MM-dd hh:mm", for ranges of a day or
+// more, where ticks a day apart would otherwise read the same.
+QString TimeLabel(double key, bool withDate);
+
+// The decimals every label of an axis with this step needs: 5 -> 0, 2.5 -> 1, 0.25 -> 2.
+int DecimalsOfStep(double step);
+
+// Labels of the time axis on whole-minute, hour or day steps.
+class TTimeTicker : public QCPAxisTicker {
+ protected:
+  double getTickStep(const QCPRange& range) override;
+  int getSubTickCount(double tickStep) override;
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+
+ private:
+  TTimeStep step_{60, 1};
+  bool withDate_ = false;
+};
+
+// Temperature labels with a step of at least 0.1 degrees, all with the decimals of the step.
 class TTemperatureTicker : public QCPAxisTicker {
  protected:
   double getTickStep(const QCPRange& range) override;
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
+
+ private:
+  double step_ = 1;
 };

@@ -6,15 +6,19 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPalette>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "frame/date_time.h"
 #include "ui/chart/axis_tickers.h"
@@ -309,18 +313,150 @@ TEST(Chart, BottomAxisLabelsTheLocalClockTimeUpwards) {
   EXPECT_EQ(chart.Plot()->xAxis->tickLabelRotation(), -90);
 }
 
-TEST(Chart, LabelStepsAreAtLeastOneSecondAndATenthOfADegree) {
+TEST(Chart, LabelStepsAreAtLeastOneMinuteAndATenthOfADegree) {
   TChart chart;
-  chart.SetAxisRange(TAxis::Bottom, 45000, 45000 + 2.0 / 86400);  // two seconds
+  chart.SetAxisRange(TAxis::Bottom, 45000 + 59.0 / 1440, 45000 + 61.0 / 1440);  // two minutes
   chart.SetAxisRange(TAxis::Left, 20, 20.04);
   chart.Plot()->replot();
   const QVector<double> times = chart.Plot()->xAxis->tickVector();
   const QVector<double> temps = chart.Plot()->yAxis->tickVector();
   ASSERT_GE(times.size(), 2);
   ASSERT_GE(temps.size(), 1);
-  for (int i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 1.0 - 1e-6);
+  for (int i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 60.0);
   for (int i = 1; i < temps.size(); ++i) EXPECT_GE(temps[i] - temps[i - 1], 0.1 - 1e-9);
 }
+
+// A view of the time axis: from `Start` for `Span` days.
+struct TTimeCase {
+  const char* Name;
+  QDateTime Start;
+  double Span;
+};
+
+void PrintTo(const TTimeCase& c, std::ostream* os) { *os << c.Name; }
+
+class TimeLabels : public ::testing::TestWithParam<TTimeCase> {};
+
+// Every tick sits on a whole minute of the local clock and its label names that minute (with the
+// date once the view spans a day), no two labels read the same, the step is a whole number of
+// minutes, hours or days and every tick a whole multiple of it, and the labels, written upwards,
+// do not overlap.
+TEST_P(TimeLabels, NameTheirTickTrulyAndNeverTwice) {
+  TChart chart;
+  const double start = ToDateTime(GetParam().Start), end = start + GetParam().Span;
+  chart.SetAxisRange(TAxis::Bottom, start, end);
+  chart.Plot()->replot();
+  const QCPAxis* axis = chart.Plot()->xAxis;
+  const QVector<double> ticks = axis->tickVector();
+  const QVector<QString> labels = axis->tickVectorLabels();
+  const std::string all = QStringList(labels.begin(), labels.end()).join(' ').toStdString();
+  ASSERT_EQ(ticks.size(), labels.size());
+  ASSERT_GE(ticks.size(), GetParam().Span >= 3 * kMinute ? 2 : 1) << all;
+  EXPECT_LE(ticks.size(), 12) << all;
+
+  for (int i = 0; i < ticks.size(); ++i) {
+    const double days = DaysOfKey(ticks[i]);
+    EXPECT_GE(days, start - 1e-9) << all;
+    EXPECT_LE(days, end + 1e-9) << all;
+    EXPECT_EQ(std::fmod(ticks[i], 60.0), 0.0) << "tick " << i << " is off a whole minute: " << all;
+    const TDateAndTime at = SplitDateTime(days);
+    EXPECT_EQ(at.Time.second(), 0) << all;
+    EXPECT_EQ(at.Time.msec(), 0) << all;
+    const QString time = at.Time.toString(QStringLiteral("hh:mm"));
+    const QString dated = at.Date.toString(QStringLiteral("MM-dd ")) + time;
+    EXPECT_EQ(labels[i].toStdString(), (GetParam().Span >= 1 ? dated : time).toStdString()) << all;
+  }
+  for (int i = 0; i < labels.size(); ++i)
+    for (int j = i + 1; j < labels.size(); ++j)
+      EXPECT_NE(labels[i].toStdString(), labels[j].toStdString()) << all;
+
+  if (ticks.size() < 2) return;
+  const double step = ticks[1] - ticks[0];
+  const std::vector<double> allowed = {1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 720};
+  const bool minutesOrHours = std::find(allowed.begin(), allowed.end(), step / 60) != allowed.end();
+  const bool days = step >= 86400 && std::fmod(step, 86400) == 0;
+  EXPECT_TRUE(minutesOrHours || days) << "step " << step << " s: " << all;
+  const double labelRoom = QFontMetrics(axis->tickLabelFont()).height();
+  for (int i = 1; i < ticks.size(); ++i) {
+    EXPECT_EQ(ticks[i] - ticks[i - 1], step) << all;
+    EXPECT_EQ(std::fmod(ticks[i], step), 0.0) << all;
+    EXPECT_GT(axis->coordToPixel(ticks[i]) - axis->coordToPixel(ticks[i - 1]), labelRoom) << all;
+  }
+}
+
+QDateTime At(int day, int h, int m, int s = 0, int ms = 0) {
+  return QDateTime(QDate(2024, 3, day), QTime(h, m, s, ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, TimeLabels,
+    ::testing::Values(TTimeCase{"FirstWindowOfARun", At(5, 2, 34, 17, 400), 0.001},  // 86.4 s
+                      TTimeCase{"FirstWidening", At(5, 2, 34, 17, 400), 0.0036},     // 5.2 minutes
+                      TTimeCase{"TenMinutes", At(5, 2, 34, 17), 10 * kMinute},
+                      TTimeCase{"AnHourFromTheFullHour", At(5, 14, 0), 60 * kMinute},
+                      TTimeCase{"FloatingWindowOverMidnight", At(5, 23, 10, 5), 100 * kMinute},
+                      TTimeCase{"SevenHours", At(5, 8, 47, 31), 7.0 / 24},
+                      TTimeCase{"AlmostADay", At(5, 6, 13), 1 - kMinute},
+                      TTimeCase{"ADayFromMidnight", At(5, 0, 0), 1},
+                      TTimeCase{"TwoAndAHalfDays", At(5, 17, 29, 44), 2.5},
+                      TTimeCase{"ThirtyFiveDays", At(2, 9, 3, 12), 35}),
+    [](const auto& info) { return info.param.Name; });
+
+// A view of the temperature axis from Lo to Hi (the axis adds 2 % either side).
+struct TTemperatureCase {
+  const char* Name;
+  double Lo;
+  double Hi;
+};
+
+void PrintTo(const TTemperatureCase& c, std::ostream* os) { *os << c.Name; }
+
+class TemperatureLabels : public ::testing::TestWithParam<TTemperatureCase> {};
+
+// All labels of the axis have the same number of decimals, as many as the step needs and no
+// more, and each reads as its tick.
+TEST_P(TemperatureLabels, ShowOneNumberOfDecimalsFromTheStep) {
+  TChart chart;
+  chart.SetAxisRange(TAxis::Left, GetParam().Lo, GetParam().Hi);
+  chart.Plot()->replot();
+  const QCPAxis* axis = chart.Plot()->yAxis;
+  const QVector<double> ticks = axis->tickVector();
+  const QVector<QString> labels = axis->tickVectorLabels();
+  const std::string all = QStringList(labels.begin(), labels.end()).join(' ').toStdString();
+  ASSERT_EQ(ticks.size(), labels.size());
+  ASSERT_GE(ticks.size(), 2) << all;
+  const QLocale locale = chart.Plot()->locale();
+  const QChar point = locale.decimalPoint().at(0);
+  const qsizetype decimals = labels[0].contains(point) ? labels[0].size() - labels[0].indexOf(point) - 1 : 0;
+  bool lastDigitUsed = false;
+  for (int i = 0; i < labels.size(); ++i) {
+    const QString& l = labels[i];
+    const qsizetype d = l.contains(point) ? l.size() - l.indexOf(point) - 1 : 0;
+    EXPECT_EQ(d, decimals) << all;
+    EXPECT_FALSE(l.startsWith(QLatin1Char('-')) && ticks[i] > -1e-9) << all;
+    bool ok = false;
+    EXPECT_NEAR(locale.toDouble(l, &ok), ticks[i], 0.5 * std::pow(10.0, -double(decimals))) << all;
+    EXPECT_TRUE(ok) << l.toStdString();
+    if (!l.endsWith(QLatin1Char('0'))) lastDigitUsed = true;
+  }
+  if (decimals > 0) {
+    EXPECT_TRUE(lastDigitUsed) << "a decimal no label needs: " << all;
+  }
+  const double step = ticks[1] - ticks[0];
+  EXPECT_LT(
+      std::abs(step * std::pow(10.0, double(decimals)) - std::round(step * std::pow(10.0, double(decimals)))),
+      1e-6)
+      << "too few decimals for step " << step << ": " << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, TemperatureLabels,
+    ::testing::Values(TTemperatureCase{"HalvesOfFive", 30, 42}, TTemperatureCase{"Tens", 20, 68},
+                      TTemperatureCase{"AroundZero", -5, 5}, TTemperatureCase{"WholeDegrees", 18, 23},
+                      TTemperatureCase{"Tenths", 36.2, 36.9}, TTemperatureCase{"Quarters", 20, 21.2},
+                      TTemperatureCase{"ThousandsDefaultManualRange", 0, 1000},
+                      TTemperatureCase{"NarrowerThanTheSmallestStep", 20, 20.3}),
+    [](const auto& info) { return info.param.Name; });
 
 // ---- titles
 
@@ -452,9 +588,9 @@ TEST_F(ShapeDrawing, HorizontalLineWithEqualYIsDrawnBlackWithTextAboveAndBelow) 
   const QRect below = Ink(image, QRect(Px(1), Py(50) + 3, Px(9) - Px(1), 27));
   ASSERT_FALSE(above.isEmpty());
   ASSERT_FALSE(below.isEmpty());
-  // The upper copy stands left of the middle, the lower (led by 29 blanks) right of it.
-  EXPECT_LT(above.center().x(), Px(5));
-  EXPECT_GT(below.center().x(), Px(5));
+  // The upper copy stands on the middle, the lower (led by 29 blanks) right of it.
+  EXPECT_NEAR(above.center().x(), Px(5), 2);
+  EXPECT_GT(below.center().x(), Px(5) + 20);
 }
 
 // ---- redraws
