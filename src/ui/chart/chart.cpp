@@ -93,6 +93,9 @@ TChart::TChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) 
                                     : QStringList{};
     shape.Line = new QCPItemLine(plot_);
     shape.Line->setPen(QPen(shape.Vertical ? Qt::red : Qt::black, 1));
+    // Aliased, so the 1-pixel line covers one pixel column or row in its pure colour instead of
+    // two in a pale blend.
+    shape.Line->setAntialiased(false);
     shape.Label = new QCPItemText(plot_);
     shape.Label->setFont(text);  // Arial 8 point
     shape.Label->setColor(Qt::black);
@@ -103,6 +106,20 @@ TChart::TChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) 
     PlaceShape(shape);
   }
   plot_->legend->setVisible(false);
+  // The legend stands right of the plot area, clear of the lines, at the top of a column of its
+  // own that the layout holds only while the legend is shown.
+  plot_->axisRect()->insetLayout()->take(plot_->legend);
+  legendColumn_ = new QCPLayoutGrid;
+  legendColumn_->setParent(plot_);
+  legendColumn_->setMargins(QMargins(6, 0, 6, 0));
+  auto* tops = new QCPMarginGroup(plot_);  // the legend's top level with the plot area's
+  legendColumn_->setAutoMargins(QCP::msTop);
+  legendColumn_->setMarginGroup(QCP::msTop, tops);
+  plot_->axisRect()->setMarginGroup(QCP::msTop, tops);
+  legendColumn_->addElement(0, 0, plot_->legend);
+  legendColumn_->addElement(1, 0, new QCPLayoutElement(plot_));  // takes the height below it
+  legendColumn_->setRowStretchFactor(0, 0.001);
+  legendColumn_->setVisible(false);
 
   // Axes and legend are brought up to date right before every redraw, so a burst of changes
   // costs one computation.
@@ -401,8 +418,18 @@ bool TChart::ShapeVisible(int shape) const {
 // ---- legend, drawing, printing
 
 void TChart::SetLegendVisible(bool visible) {
+  if (visible == legendVisible_) return;
   legendVisible_ = visible;
   plot_->legend->setVisible(visible);
+  legendColumn_->setVisible(visible);
+  QCPLayoutGrid* layout = plot_->plotLayout();
+  if (visible) {
+    layout->addElement(1, 1, legendColumn_);
+    layout->setColumnStretchFactor(1, 0.001);  // only the width the legend needs
+  } else {
+    layout->take(legendColumn_);
+    layout->simplify();
+  }
   Changed();
 }
 
@@ -434,8 +461,9 @@ void TChart::PrepareDraw() {
   }
 }
 
-void TChart::Draw(QCPPainter& painter, const QRect& target, double deviceScale) {
+void TChart::Draw(QCPPainter& painter, const QRect& target, double deviceScale, const QBrush& background) {
   PrepareDraw();
+  plot_->setBackground(background);
   const int width = std::max(1, plot_->width());
   const int height = std::max(1, int(std::lround(double(width) * target.height() / target.width())));
   for (TLinePlottable* l : lines_) l->SetDeviceScale(deviceScale);
@@ -448,6 +476,7 @@ void TChart::Draw(QCPPainter& painter, const QRect& target, double deviceScale) 
   plot_->toPainter(&painter, width, height);
   painter.restore();
   for (TLinePlottable* l : lines_) l->SetDeviceScale(1);
+  plot_->setBackground(palette().brush(QPalette::Window));
 }
 
 void TChart::Render(QPainter& painter, const QRect& target) {
@@ -458,7 +487,8 @@ void TChart::Render(QPainter& painter, const QRect& target) {
   QPicture picture;
   {
     QCPPainter p(&picture);
-    Draw(p, QRect(QPoint(0, 0), target.size()), std::hypot(device.m11(), device.m12()));
+    Draw(p, QRect(QPoint(0, 0), target.size()), std::hypot(device.m11(), device.m12()),
+         palette().brush(QPalette::Window));
   }
   painter.drawPicture(target.topLeft(), picture);
 }
@@ -479,7 +509,8 @@ QString TChart::PrintLandscape(QPrinter& printer) {
   } else {
     const QRect page(0, 0, printer.width(), printer.height());
     const QTransform& device = painter.deviceTransform();
-    Draw(painter, page, std::hypot(device.m11(), device.m12()));
+    // Paper is white: the window face colour belongs to the screen.
+    Draw(painter, page, std::hypot(device.m11(), device.m12()), Qt::white);
     if (!painter.end()) error = QStringLiteral("The print job failed.");
   }
   printer.setPageOrientation(previous);

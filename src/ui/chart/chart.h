@@ -10,7 +10,9 @@
 
 class QCPItemLine;
 class QCPItemText;
+class QCPLayoutGrid;
 class QCPPainter;
+class QBrush;
 class QCPTextElement;
 class QCustomPlot;
 class QPainter;
@@ -133,13 +135,15 @@ class TChart : public QWidget {
   void KeepAutomaticLimits();
   void PrepareDraw();  // axes and legend as the coming drawing needs them
   // Lays the chart out at its width with the target's proportions and draws it scaled to fill
-  // the target; deviceScale: device pixels per painter unit beyond the painter's transform.
-  void Draw(QCPPainter& painter, const QRect& target, double deviceScale);
+  // the target on `background`; deviceScale: device pixels per painter unit beyond the
+  // painter's transform.
+  void Draw(QCPPainter& painter, const QRect& target, double deviceScale, const QBrush& background);
   void PlaceShape(TShape& shape);
   void Changed();
 
   QCustomPlot* plot_;
   QCPTextElement* title_;
+  QCPLayoutGrid* legendColumn_;  // the legend and the room below it
   std::array<TLinePlottable*, 9> lines_{};
   std::array<TColor, 9> colours_{};
   std::array<TShape, 3> shapes_;  // Series10, Series11, Series12

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "frame/date_time.h"
@@ -593,6 +594,59 @@ TEST_F(ShapeDrawing, HorizontalLineWithEqualYIsDrawnBlackWithTextAboveAndBelow) 
   EXPECT_GT(below.center().x(), Px(5) + 20);
 }
 
+// The 1-pixel marker lines are drawn aliased: one pixel column (row) each, in pure red (black),
+// wherever between two pixels their coordinate falls.
+TEST_F(ShapeDrawing, MarkerLinesAreExactlyOnePixelWideInTheirPureColour) {
+  const struct {
+    int Shape;
+    double X0, X1, Y0, Y1;
+  } shapes[] = {{kStartShape, 3.37, 3.37, 10, 90},
+                {kStopShape, 7.61, 7.61, 10, 90},
+                {kTemperatureShape, 4, 7, 43.3, 43.3}};
+  for (const auto& s : shapes) {
+    chart_.SetShapeX0(s.Shape, s.X0);
+    chart_.SetShapeX1(s.Shape, s.X1);
+    chart_.SetShapeY0(s.Shape, s.Y0);
+    chart_.SetShapeY1(s.Shape, s.Y1);
+  }
+  chart_.SetShapeText(kTemperatureShape,
+                      {QStringLiteral("43.3"), QString(), QString(29, ' ') + QStringLiteral("43.3")});
+  const QImage blank = Draw();
+  for (const auto& s : shapes) chart_.SetShapeVisible(s.Shape, true);
+  const QImage image = Draw();
+  const QRgb red = qRgb(255, 0, 0), black = qRgb(0, 0, 0);
+
+  // Across the line, two pixels either side: exactly one pixel changed, in the pen's colour, at
+  // the same place all along the line.
+  auto across = [&](int along, bool vertical, int centre, QRgb colour, int* at) {
+    int changed = 0;
+    for (int d = -2; d <= 2; ++d) {
+      const int x = vertical ? centre + d : along, y = vertical ? along : centre + d;
+      if (image.pixel(x, y) == blank.pixel(x, y)) continue;
+      ++changed;
+      EXPECT_EQ(image.pixel(x, y), colour) << "at " << x << ", " << y;
+      *at = centre + d;
+    }
+    return changed;
+  };
+  for (double x : {3.37, 7.61}) {
+    std::set<int> columns;
+    for (int y = Py(85); y <= Py(15); ++y) {
+      int at = -1;
+      EXPECT_EQ(across(y, true, Px(x), red, &at), 1) << "row " << y << " of the line at " << x;
+      columns.insert(at);
+    }
+    EXPECT_EQ(columns.size(), 1u);
+  }
+  std::set<int> rows;
+  for (int x = Px(4) + 2; x <= Px(7) - 2; ++x) {
+    int at = -1;
+    EXPECT_EQ(across(x, false, Py(43.3), black, &at), 1) << "column " << x;
+    rows.insert(at);
+  }
+  EXPECT_EQ(rows.size(), 1u);
+}
+
 // ---- redraws
 
 TEST(Chart, ManyChangesInOneTurnMakeOneRedraw) {
@@ -713,6 +767,28 @@ TEST_F(Printing, LegendListsShownLinesInChannelOrderAndNoShapes) {
   EXPECT_GT(CountColour(image.copy(box), qRgb(0, 0, 255)), 0);
   chart_.SetLegendVisible(false);
   EXPECT_EQ(CountColour(RenderImage(chart_).copy(box), qRgb(0, 0, 255)), 0);
+}
+
+// The legend takes a column of its own right of the plot area, so no line runs under it; the
+// window's chart, which shows no legend, keeps its whole width for the plot.
+TEST_F(Printing, LegendStandsRightOfThePlotAreaClearOfTheLines) {
+  RenderImage(chart_);
+  const QRect plotAlone = chart_.Plot()->axisRect()->rect();
+  chart_.SetLegendVisible(true);
+  const QImage page = RenderImage(chart_, QSize(1123, 794));  // A4 landscape proportions
+  if (qEnvironmentVariableIsSet("CHART_TEST_IMAGES"))
+    page.save(QString::fromLatin1(qgetenv("CHART_TEST_IMAGES")) + "/legend.png");
+  const QRect plot = chart_.Plot()->axisRect()->rect();
+  const QRect legend = chart_.Plot()->legend->outerRect();
+  EXPECT_FALSE(legend.intersects(plot))
+      << "legend " << legend.x() << "," << legend.y() << " " << legend.width() << "x" << legend.height();
+  EXPECT_GE(legend.left(), plot.right());
+  EXPECT_LE(legend.right(), chart_.Plot()->viewport().right());
+  EXPECT_LE(std::abs(legend.top() - plot.top()), 10);  // at the top, beside the plot
+  EXPECT_LT(legend.height(), plot.height() / 2);       // as tall as its entries, not the column
+  chart_.SetLegendVisible(false);
+  RenderImage(chart_);
+  EXPECT_EQ(chart_.Plot()->axisRect()->rect(), plotAlone);
 }
 
 TEST_F(Printing, LegendIsHiddenOnScreenBeforeAndAfterPrinting) {
