@@ -1,6 +1,5 @@
 #include "ui/chart/axis_tickers.h"
 
-#include <QDate>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -51,15 +50,13 @@ TTimeStep TimeStepFor(double rangeSeconds, int tickCount) {
   return best;
 }
 
-QString TimeLabel(double key, bool withDate) {
+QString TimeLabel(double key) {
   const std::int64_t seconds = std::llround(key);
   const std::int64_t day = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
   const int ofDay = int(seconds - day * 86400);
-  const QString time = QStringLiteral("%1:%2")
-                           .arg(ofDay / 3600, 2, 10, QLatin1Char('0'))
-                           .arg(ofDay % 3600 / 60, 2, 10, QLatin1Char('0'));
-  if (!withDate) return time;
-  return QDate(1970, 1, 1).addDays(day).toString(QStringLiteral("MM-dd ")) + time;
+  return QStringLiteral("%1:%2")
+      .arg(ofDay / 3600, 2, 10, QLatin1Char('0'))
+      .arg(ofDay % 3600 / 60, 2, 10, QLatin1Char('0'));
 }
 
 int DecimalsOfStep(double step) {
@@ -72,16 +69,12 @@ int DecimalsOfStep(double step) {
 
 double TTimeTicker::getTickStep(const QCPRange& range) {
   step_ = TimeStepFor(range.size(), tickCount());
-  // Within less than a day no two ticks lie a day apart, so the time of day tells them apart.
-  withDate_ = range.size() >= kDay;
   return step_.Seconds;
 }
 
 int TTimeTicker::getSubTickCount(double) { return step_.SubTicks; }
 
-QString TTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
-  return TimeLabel(tick, withDate_);
-}
+QString TTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) { return TimeLabel(tick); }
 
 double TTemperatureTicker::getTickStep(const QCPRange& range) {
   step_ = std::max(0.1, QCPAxisTicker::getTickStep(range));

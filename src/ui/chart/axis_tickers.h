@@ -25,9 +25,9 @@ struct TTimeStep {
 // can show exactly, never finer than a minute.
 TTimeStep TimeStepFor(double rangeSeconds, int tickCount);
 
-// The label of the tick at `key`: "hh:mm"; with `withDate` "MM-dd hh:mm", for ranges of a day or
-// more, where ticks a day apart would otherwise read the same.
-QString TimeLabel(double key, bool withDate);
+// The label of the tick at `key`: "hh:mm". Ticks a whole day apart read the same; the axis keeps
+// this one short format on every range so its labels never change shape as the window floats.
+QString TimeLabel(double key);
 
 // The decimals every label of an axis with this step needs: 5 -> 0, 2.5 -> 1, 0.25 -> 2.
 int DecimalsOfStep(double step);
@@ -41,7 +41,6 @@ class TTimeTicker : public QCPAxisTicker {
 
  private:
   TTimeStep step_{60, 1};
-  bool withDate_ = false;
 };
 
 // Temperature labels with a step of at least 0.1 degrees, all with the decimals of the step.
