@@ -90,12 +90,12 @@ TTextRoom RoomOfGroupBox(const QGroupBox* g, const QString& text) {
   opt.lineWidth = 1;
   opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
   const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
-  // The title must stand clear of the controls in the group: they begin below it.
+  const QRect frame = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g);
+  // The title and the frame's top line must stand clear of the controls in the group: they begin below.
   int top = g->height();
   for (const QWidget* child : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     top = std::min(top, child->y());
-  const QFontMetrics fm(g->font());
-  return {g->width() - label.left(), top, label.width(), label.bottom() + 1};
+  return {g->width() - label.left(), top, label.width(), std::max(label.bottom(), frame.top()) + 1};
 }
 
 TTextRoom RoomOfLineEdit(const QLineEdit* e, const QString& text) {
