@@ -6,8 +6,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "frame/texts.h"
-
 namespace {
 
 class TQtDialogs : public TDialogs {
@@ -18,10 +16,10 @@ class TQtDialogs : public TDialogs {
   }
 
   bool Confirm(QWidget* parent, const QString& text) override {
-    QMessageBox box(QMessageBox::Question, Tr("Confirm", "Potwierdzenie"), text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.button(QMessageBox::Yes)->setText(Tr("&Yes", "&Tak"));
-    box.button(QMessageBox::No)->setText(Tr("&No", "&Nie"));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
   }
