@@ -19,7 +19,7 @@ const char* const kLaidOut = "thermologLaidOut";  // geometry as built
 const char* const kBuiltFont = "thermologBuiltFont";
 const char* const kValueField = "thermologValueField";  // sized by its readings, not by FitTexts
 
-// Below this a text is no longer worth reading; a control that needs less is cut instead.
+// Below this size a text is no longer worth reading: a text that needs a smaller one is cut instead.
 constexpr double kSmallestPoint = 6.0;
 // Free room kept between a grown control and its neighbour.
 constexpr int kGap = 2;
@@ -205,10 +205,12 @@ void FitTexts(QWidget* window) {
       continue;
     if (!w->property(kLaidOut).isValid()) {
       w->setProperty(kLaidOut, w->geometry());
-      w->setProperty(kBuiltFont, w->font());
+      // A font of its own is kept; an inherited one stays inherited.
+      if (w->testAttribute(Qt::WA_SetFont)) w->setProperty(kBuiltFont, w->font());
     }
     w->setGeometry(w->property(kLaidOut).toRect());
-    w->setFont(w->property(kBuiltFont).value<QFont>());
+    const QVariant built = w->property(kBuiltFont);
+    w->setFont(built.isValid() ? built.value<QFont>() : QFont());
     fitted << w;
   }
   for (QWidget* w : fitted) {
