@@ -99,8 +99,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt 6 and QCustomPlot runtime packages are found from the libraries the programs link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The launcher shows its refusals on the desktop with notify-send when it is there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libnotify-bin)
+# The windows are laid out for Arial's metrics, which Liberation Sans has; without it they make room
+# for a wider font. CPack puts the libraries' packages found above after it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+# The launcher shows its refusals on the desktop with notify-send when it is there; Qt's own Polish
+# texts (open, save and print dialogs of thermolog-pl) come with Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libnotify-bin, qt6-translations-l10n")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "multichannel temperature logger for serial thermometers")
 # CPack puts the summary first and marks the empty line; the lines stay as short as Debian wants them.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Records the temperatures of up to nine measuring points of a heated

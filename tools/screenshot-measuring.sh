@@ -2,6 +2,9 @@
 # Starts thermolog-en under Xvfb against the simulator (four channels heating up, simulated time at
 # 60x), presses Connect and Measure, shows the markers, lets it measure for a while and saves a PNG
 # of the main window into the folder given (default docs/screenshots).
+# Fonts: the program is drawn with DejaVu only, as on a default Debian 12 installation
+# (tools/shot/dejavu-only.conf), whatever fonts this machine has (imagemagick, installed here for
+# its import command, brings fonts of its own); FONTS=system uses this machine's fonts instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs/screenshots}")
@@ -25,7 +28,10 @@ xvfb=$!
 trap 'kill $sim $xvfb $program 2>/dev/null || true; rm -rf "$scratch"' EXIT
 sleep 1
 export DISPLAY=$display
-(cd "$scratch/work" && HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" exec "$OLDPWD/build/thermolog-en") &>/dev/null &
+fonts=()
+[ "${FONTS:-dejavu}" = system ] || fonts=(FONTCONFIG_FILE="$PWD/tools/shot/dejavu-only.conf")
+(cd "$scratch/work" && exec env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" "${fonts[@]}" \
+  "$OLDPWD/build/thermolog-en") &>/dev/null &
 program=$!
 for _ in $(seq 50); do
   wid=$(xdotool search --pid "$program" --onlyvisible 2>/dev/null | head -1 || true)

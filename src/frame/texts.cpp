@@ -51,3 +51,15 @@ QString AboutText() {
 QString CloseQuestion() {
   return Tr("Stop measuring and close application?", "Koniec rejestracji i zamknięcie aplikacji?");
 }
+
+QString SearchingText() { return Tr("Looking for the instrument...", "Szukanie przyrządu..."); }
+
+QString TryingPortText(int port, const QString& device) {
+  return Tr("Trying COM%1 (%2)...", "Sprawdzanie COM%1 (%2)...").arg(port).arg(device);
+}
+
+QString LogNotWrittenText(const QString& error) {
+  return Tr("Log not written (%1): readings are kept until it can be.",
+            "Plik pomiarów nie zapisany (%1): odczyty czekają na zapis.")
+      .arg(error);
+}

@@ -16,3 +16,8 @@ QString AboutText();
 
 // The question asked before the program ends.
 QString CloseQuestion();
+
+// The status bar during the Connect scan and while the log cannot be written.
+QString SearchingText();
+QString TryingPortText(int port, const QString& device);
+QString LogNotWrittenText(const QString& error);

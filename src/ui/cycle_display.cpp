@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QStatusBar>
 
+#include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/text_room.h"
 #include "ui/ui_inbox.h"
 #include "ui/widgets.h"
 
@@ -21,7 +23,7 @@ TDisplayCalls DisplayOn(TForm1& form1, TUiInbox& inbox) {
   };
   d.ShowChannel = [f](int channel) { f->Label16->setText(QString::number(channel)); };
   d.ShowDelay = [f](const QString& text) { f->Label18->setText(text); };
-  d.ShowValue = [f](int channel, const QString& text) { f->ValueField[channel]->setText(text); };
+  d.ShowValue = [f](int channel, const QString& text) { ShowWholeValue(f->ValueField[channel], text); };
   d.AddPoint = [f](int channel, double x, double y) { f->Chart1->AddPoint(channel, x, y); };
   d.ColourField = [f](int channel, TAlarmLevel level) {
     QLineEdit* field = f->ValueField[channel];
@@ -40,7 +42,7 @@ TDisplayCalls DisplayOn(TForm1& form1, TUiInbox& inbox) {
   d.ShowAlarm = [f](bool shown) { f->Label6->setVisible(shown); };
   d.Beep = [] { QApplication::beep(); };
   d.ShowLogError = [f](const QString& error) {
-    f->statusBar()->showMessage(QStringLiteral("Log not written (%1): readings are kept until it can be.").arg(error));
+    f->statusBar()->showMessage(LogNotWrittenText(error));
     Dialogs().Message(f, QCoreApplication::applicationName(), error);
   };
   d.LogRecovered = [f] { f->statusBar()->clearMessage(); };

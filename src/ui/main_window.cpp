@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QStatusBar>
 
+#include "acquisition/period.h"
 #include "files/log_file.h"
 #include "frame/edition.h"
 #include "frame/logger_state.h"
@@ -25,17 +26,24 @@
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
 #include "ui/settings_window.h"
+#include "ui/text_room.h"
 #include "ui/widgets.h"
 
 namespace {
 
+constexpr int kSwatch = 12;
+
 QIcon Swatch(TColor c) {
-  QPixmap pixmap(12, 12);
+  QPixmap pixmap(kSwatch, kSwatch);
   pixmap.fill(ToQColor(c));
   QPainter p(&pixmap);
   p.setPen(Qt::black);
-  p.drawRect(0, 0, 11, 11);
-  return QIcon(pixmap);
+  p.drawRect(0, 0, kSwatch - 1, kSwatch - 1);
+  p.end();
+  QIcon icon(pixmap);
+  // A hidden channel's box is disabled; it still shows which colour its line has.
+  icon.addPixmap(pixmap, QIcon::Disabled);
+  return icon;
 }
 
 }  // namespace
@@ -62,7 +70,8 @@ void TForm1::BuildMenu() {
   Zakocz1 = Named(Plik1->addAction(QStringLiteral("Finish")), "Zakocz1");
   Personalizacja1 = menuBar()->addMenu(QStringLiteral("Settings"));
   Personalizacja1->setObjectName(QStringLiteral("Personalizacja1"));
-  rdladanychpomiarowych1 = Named(Personalizacja1->addAction(QStringLiteral("Settings")), "rdladanychpomiarowych1");
+  rdladanychpomiarowych1 =
+      Named(Personalizacja1->addAction(QStringLiteral("Settings")), "rdladanychpomiarowych1");
   Pomoc1 = menuBar()->addMenu(QStringLiteral("Help"));
   Pomoc1->setObjectName(QStringLiteral("Pomoc1"));
   Oprogramie1 = Named(Pomoc1->addAction(QStringLiteral("About...")), "Oprogramie1");
@@ -80,7 +89,8 @@ void TForm1::BuildControls(QWidget* client) {
   const QFont bold10(QStringLiteral("Arial"), 10, QFont::Bold);
   const QFont bold8(QStringLiteral("Arial"), 8, QFont::Bold);
 
-  GroupBox1 = Place(new QGroupBox(QString::fromUtf8("Temperature [°C]"), client), "GroupBox1", 0, 0, 521, 129);
+  GroupBox1 =
+      Place(new QGroupBox(QString::fromUtf8("Temperature [°C]"), client), "GroupBox1", 0, 0, 521, 129);
   GroupBox1->setFont(bold12);
   static const char* kInitialNames[10] = {"",          "Channel 1", "Channel 2",   "Channel 3", "123456789AB",
                                           "Channel 5", "Channel 6", "123456789AB", "Channel 8", "Channel 9"};
@@ -92,6 +102,7 @@ void TForm1::BuildControls(QWidget* client) {
     ValueField[k] = Place(new QLineEdit(GroupBox1), QStringLiteral("Edit%1").arg(k + 2), 96 + 176 * column,
                           32 + 32 * row, 65, 27);
     ValueField[k]->setFont(bold12);
+    MakeValueField(ValueField[k]);
     SetFieldColours(ValueField[k], kCream, std::nullopt);
   }
 
@@ -106,17 +117,22 @@ void TForm1::BuildControls(QWidget* client) {
   Edit2->setFont(bold8);
   Label2 = Place(new QLabel(QStringLiteral("sec"), Panel3), "Label2", 64, 40, 30, 13);
   Label17 = Place(new QLabel(QStringLiteral("  Measuring delay"), Panel3), "Label17", 4, 56, 100, 14);
-  Label17->setFont(bold8);
   TrackBar1 = Place(new QSlider(Qt::Horizontal, Panel3), "TrackBar1", 4, 76, 73, 28);
   TrackBar1->setRange(0, 26);
   TrackBar1->setPageStep(1);
   TrackBar1->setTickPosition(QSlider::TicksBelow);
   Label18 = Place(new QLabel(QStringLiteral("s"), Panel3), "Label18", 80, 80, 24, 14);
+  QStringList delays;
+  for (int position = TrackBar1->minimum(); position <= TrackBar1->maximum(); ++position)
+    delays << DelayText(position, Edition().AddressedMeters);
+  SetLaterTexts(Label18, delays);
 
   Panel2 = Place(new QFrame(client), "Panel2", 640, 8, 97, 73);
   Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   OpenComm = Place(new QPushButton(QStringLiteral("&Connect"), Panel2), "OpenComm", 8, 8, 81, 57);
   OpenComm->setFont(QFont(QStringLiteral("Arial"), 10));
+  SetLaterTexts(OpenComm, {Tr("&Connect", "&Połącz"), Tr("&Measure", "&Mierz"), Tr("&Suspend", "&Wstrzymaj"),
+                           Tr("&Resume", "&Wznów")});
 
   Label6 = Place(new QLabel(QStringLiteral("ALARM !!!"), client), "Label6", 640, 88, 97, 26);
   Label6->setFont(QFont(QStringLiteral("Arial"), 15));
@@ -135,6 +151,7 @@ void TForm1::BuildControls(QWidget* client) {
     ColorBox[k] =
         Place(new QComboBox(client), QStringLiteral("ColorBox%1").arg(k), 648, 168 + 32 * (k - 1), 81, 18);
     ColorBox[k]->setFont(bold8);
+    ColorBox[k]->setIconSize(QSize(kSwatch, kSwatch));
     for (const TNamedColour& c : kStandardColours)
       ColorBox[k]->addItem(Swatch(c.Value), QString::fromLatin1(c.Name), QVariant(int(c.Value)));
     SelectColour(k, kStartColours[k - 1]);
@@ -146,7 +163,11 @@ void TForm1::BuildControls(QWidget* client) {
 
   Label3 = Place(new QLabel(QStringLiteral("Active channel:"), client), "Label3", 648, 446, 78, 14);
   Label16 = Place(new QLabel(QStringLiteral("0"), client), "Label16", 726, 446, 11, 14);
+  SetLaterTexts(Label16, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                          QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                          QStringLiteral("8"), QStringLiteral("9")});
   Button1 = Place(new QPushButton(QStringLiteral("Markers ON"), client), "Button1", 648, 472, 81, 17);
+  SetLaterTexts(Button1, {Tr("Markers ON", "Włącz markery"), Tr("Markers OFF", "Wyłącz markery")});
 
   connect(OpenComm, &QPushButton::clicked, this, [this] { Call(OnOpenComm); });
   connect(Button1, &QPushButton::clicked, this, [this] { Call(OnMarkers); });

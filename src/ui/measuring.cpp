@@ -1,5 +1,7 @@
 #include "ui/measuring.h"
 
+#include <fcntl.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -9,7 +11,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
-#include <fcntl.h>
 
 #include "acquisition/period.h"
 #include "device/port_resolver.h"
@@ -78,16 +79,14 @@ void TMeasuring::Connect() {
   f.OpenComm->setEnabled(false);
   // A log opened meanwhile would receive the header: Open waits until the scan is over.
   f.Otwrz1->setEnabled(false);
-  f.statusBar()->showMessage(QStringLiteral("Looking for the instrument..."));
+  f.statusBar()->showMessage(SearchingText());
   // The scan blocks for a second or more per port that opens, so it runs beside the window; it
   // alone uses the port and the buffers until it has finished.
   scanThread_ = std::thread([this, form = p_.Form1.get()] {
     TScanHooks hooks;
     hooks.Trying = [this, form](int port) {
       const QString device = QString::fromStdString(DeviceForPort(port));
-      inbox_.Post([form, port, device] {
-        form->statusBar()->showMessage(QStringLiteral("Trying COM%1 (%2)...").arg(port).arg(device));
-      });
+      inbox_.Post([form, port, device] { form->statusBar()->showMessage(TryingPortText(port, device)); });
     };
     hooks.Pause = [this](long long ms) { return scanControl_.Pause(ms); };
     scanResult_ = ScanPorts(p_.State, Edition().AddressedMeters, hooks);
@@ -126,7 +125,8 @@ void TMeasuring::ConnectFinished() {
       return;
     }
   } else {
-    Dialogs().Message(&f, Tr("Warning !", "Uwaga !"), Tr("Device not responding ", "Urządzenie nie odpowiada "));
+    Dialogs().Message(&f, Tr("Warning !", "Uwaga !"),
+                      Tr("Device not responding ", "Urządzenie nie odpowiada "));
   }
   f.Chart1->SetAxisAutomatic(TAxis::Bottom, false);
   s.CommandBuffer.fill(0);

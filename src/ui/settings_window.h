@@ -20,7 +20,8 @@ struct TSettings;
 class TForm3 : public QWidget {
   Q_OBJECT
  public:
-  TForm3(TLoggerState& state, TForm1& form1, QWidget* parent = nullptr);
+  // A window of the main window's own: it stays above it and has no taskbar entry.
+  TForm3(TLoggerState& state, TForm1& form1);
 
   QLabel* Label1 = nullptr;
   std::array<QLineEdit*, 10> NameField{};  // Edit1..Edit9
@@ -32,20 +33,20 @@ class TForm3 : public QWidget {
   QLabel* Label2 = nullptr;
   QLineEdit* Edit10 = nullptr;  // window length, minutes
   QLabel* Label6 = nullptr;
-  QLineEdit* Edit30 = nullptr;  // process interval, minutes
+  QLineEdit* Edit30 = nullptr;      // process interval, minutes
   QCheckBox* CheckBox11 = nullptr;  // manual temperature range
   QLabel* Label7 = nullptr;
   QLineEdit* Edit31 = nullptr;
   QLabel* Label8 = nullptr;
   QLineEdit* Edit32 = nullptr;
   QLabel* Label5 = nullptr;
-  QLineEdit* Edit29 = nullptr;  // process temperature
-  QGroupBox* GroupBox2 = nullptr;  // alarms
-  std::array<QCheckBox*, 10> AlarmBox{};     // CheckBox2..CheckBox10
-  std::array<QLineEdit*, 10> UpperField{};   // by channel (Edit11, Edit23, ...)
-  std::array<QLineEdit*, 10> LowerField{};   // by channel (Edit12, Edit24, ...)
-  QPushButton* BitBtn1 = nullptr;  // Close
-  QPushButton* Button1 = nullptr;  // Save settings
+  QLineEdit* Edit29 = nullptr;              // process temperature
+  QGroupBox* GroupBox2 = nullptr;           // alarms
+  std::array<QCheckBox*, 10> AlarmBox{};    // CheckBox2..CheckBox10
+  std::array<QLineEdit*, 10> UpperField{};  // by channel (Edit11, Edit23, ...)
+  std::array<QLineEdit*, 10> LowerField{};  // by channel (Edit12, Edit24, ...)
+  QPushButton* BitBtn1 = nullptr;           // Close
+  QPushButton* Button1 = nullptr;           // Save settings
 
   // Called whenever a control changes, so the measuring thread's copy follows.
   std::function<void()> OnSettingsChanged;

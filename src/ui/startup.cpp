@@ -1,17 +1,34 @@
 #include "ui/startup.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QStyle>
 
 #include "files/config_file.h"
 #include "frame/edition.h"
 #include "ui/dialogs.h"
+#include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/markers_button.h"
 #include "ui/measuring.h"
 #include "ui/open_log.h"
 #include "ui/polish_captions.h"
+#include "ui/qt_translations.h"
 #include "ui/settings_io.h"
 #include "ui/settings_window.h"
+#include "ui/text_room.h"
+
+namespace {
+
+void CentreOnScreen(QWidget& window) {
+  window.adjustSize();
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  window.setGeometry(
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()));
+}
+
+}  // namespace
 
 TProgram::TProgram() = default;
 TProgram::~TProgram() = default;
@@ -29,13 +46,18 @@ int StartProgram(TProgram& p) {
   p.Form3->OnSettingsChanged = publish;
   publish();
 
-  const TConfigLoad loaded = LoadConfiguration(QStringLiteral("config.nexo"), ReadSettings(*p.Form1, *p.Form3));
+  const TConfigLoad loaded =
+      LoadConfiguration(QStringLiteral("config.nexo"), ReadSettings(*p.Form1, *p.Form3));
   if (!loaded.Ok) {
     Dialogs().Message(nullptr, QStringLiteral("Application Error"), loaded.Error);
     return 1;
   }
   ApplyLoadedSettings(*p.Form1, *p.Form3, loaded.Settings);
   if (!Edition().EnglishTexts) ApplyPolishCaptions(*p.Form1, *p.Form3);
+  FitTexts(p.Form1.get());
+  FitTexts(p.Form3.get());
+  CentreOnScreen(*p.Form1);
+  CentreOnScreen(*p.Form3);
   p.Form3->hide();
   publish();
   return 0;
@@ -43,6 +65,8 @@ int StartProgram(TProgram& p) {
 
 int RunProgram(int argc, char** argv) {
   QApplication app(argc, argv);
+  MapWindowFonts();
+  LoadQtTranslations(app);  // without it Qt's dialogs speak English; nothing else changes
   TProgram program;
   if (const int code = StartProgram(program); code != 0) return code;
   program.Form1->show();

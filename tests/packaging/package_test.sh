@@ -121,7 +121,9 @@ for pkg in "${needed[@]}"; do
   check "Depends names $pkg" has_line "$work/depends" "$pkg"
 done
 check "Depends names libc6 and libstdc++6" bash -c 'grep -qx libc6 "$1" && grep -qx "libstdc++6" "$1"' _ "$work/depends"
-check "Recommends libnotify-bin" test "$(dpkg-deb -f "$deb" Recommends)" = libnotify-bin
+check "Depends names fonts-liberation2 (Arial's metrics)" has_line "$work/depends" fonts-liberation2
+check "Recommends libnotify-bin and qt6-translations-l10n" \
+  test "$(dpkg-deb -f "$deb" Recommends)" = "libnotify-bin, qt6-translations-l10n"
 
 # --- Menu entries -------------------------------------------------------------------------------
 echo "== desktop entries"

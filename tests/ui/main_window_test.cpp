@@ -29,20 +29,30 @@ class MainWindowTest : public FormTest {
 };
 
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
+  // Controls with a text keep their place and grow only where the font drawing it needs more room.
   struct Case {
     const char* name;
     QRect geometry;
+    bool holdsText;
   } cases[] = {
-      {"GroupBox1", {0, 0, 521, 129}},  {"Panel3", {528, 8, 105, 113}},    {"Panel2", {640, 8, 97, 73}},
-      {"OpenComm", {8, 8, 81, 57}},     {"Chart1", {0, 128, 641, 369}},    {"Label6", {640, 88, 97, 26}},
-      {"CheckBox3", {648, 152, 89, 17}}, {"ColorBox1", {648, 168, 81, 18}}, {"CheckBox11", {648, 408, 89, 17}},
-      {"ColorBox9", {648, 424, 81, 18}}, {"Label16", {726, 446, 11, 14}},   {"Button1", {648, 472, 81, 17}},
-      {"Edit3", {96, 32, 65, 27}},      {"Edit6", {272, 32, 65, 27}},      {"Edit11", {448, 96, 65, 27}},
+      {"GroupBox1", {0, 0, 521, 129}, false},   {"Panel3", {528, 8, 105, 113}, false},
+      {"Panel2", {640, 8, 97, 73}, false},      {"OpenComm", {8, 8, 81, 57}, true},
+      {"Chart1", {0, 128, 641, 369}, false},    {"Label6", {640, 88, 97, 26}, true},
+      {"CheckBox3", {648, 152, 89, 17}, true},  {"ColorBox1", {648, 168, 81, 18}, true},
+      {"CheckBox11", {648, 408, 89, 17}, true}, {"ColorBox9", {648, 424, 81, 18}, true},
+      {"Label16", {726, 446, 11, 14}, true},    {"Button1", {648, 472, 81, 17}, true},
+      {"Edit3", {96, 32, 65, 27}, false},       {"Edit6", {272, 32, 65, 27}, false},
+      {"Edit11", {448, 96, 65, 27}, false},
   };
   for (const auto& c : cases) {
     auto* w = Form1().findChild<QWidget*>(QString::fromLatin1(c.name));
     ASSERT_NE(w, nullptr) << c.name;
-    EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+    if (c.holdsText) {
+      EXPECT_TRUE(w->geometry().contains(c.geometry)) << c.name;
+      EXPECT_EQ(w->height(), c.geometry.height()) << c.name;
+    } else {
+      EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+    }
   }
   EXPECT_EQ(Form1().centralWidget()->size(), QSize(737, 497));
   EXPECT_FALSE(Form1().windowFlags() & Qt::WindowMaximizeButtonHint);

@@ -91,13 +91,20 @@ TEST_F(SettingsWindowTest, AlarmFieldsStandInTheirColumns) {
   struct Case {
     const char* name;
     QPoint at;
-  } cases[] = {{"CheckBox2", {8, 32}},  {"Edit11", {96, 16}},  {"Edit12", {96, 40}},  {"CheckBox5", {144, 32}},
-               {"Edit21", {232, 16}},   {"Edit22", {232, 36}}, {"Edit15", {368, 128}}, {"Edit16", {368, 152}},
-               {"CheckBox10", {280, 144}}};
+  } cases[] = {{"CheckBox2", {8, 32}},   {"Edit11", {96, 16}},   {"Edit12", {96, 40}},
+               {"CheckBox5", {144, 32}}, {"Edit21", {232, 16}},  {"Edit22", {232, 36}},
+               {"Edit15", {368, 128}},   {"Edit16", {368, 152}}, {"CheckBox10", {280, 144}}};
   for (const auto& c : cases) {
     auto* w = Form3().GroupBox2->findChild<QWidget*>(QString::fromLatin1(c.name));
     ASSERT_NE(w, nullptr) << c.name;
-    EXPECT_EQ(w->pos(), c.at) << c.name;
+    // A check box whose name needs more room than the font of the layout grows to its left.
+    if (qobject_cast<QCheckBox*>(w)) {
+      EXPECT_EQ(w->y(), c.at.y()) << c.name;
+      EXPECT_LE(w->x(), c.at.x()) << c.name;
+      EXPECT_GE(w->geometry().right(), c.at.x() + 88 - 1) << c.name;
+    } else {
+      EXPECT_EQ(w->pos(), c.at) << c.name;
+    }
   }
   EXPECT_EQ(Form3().Edit29->pos(), QPoint(360, 168));
   EXPECT_EQ(Form3().size(), QSize(413, 425));
