@@ -1,29 +1,75 @@
 // Saves PNGs of the main window and the settings window of this edition, started in the working
 // directory (which must hold config.nexo), with the fonts the program picks on this machine:
-//   thermolog-shot-<edition> OUT_DIR [busy]
-// "busy" first puts the longest texts the program sets while measuring into the main window.
+//   thermolog-shot-<edition> OUT_DIR [busy|replay]
+// "busy" first puts the longest texts the program sets while measuring into the main window;
+// "replay" opens a 35-day log of four channels (written into the working directory) through
+// File > Open and saves the main window as <name>-replay.png.
 // Prints the font families the windows are drawn with.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "acquisition/period.h"
+#include "files/log_file.h"
+#include "frame/date_time.h"
 #include "frame/edition.h"
 #include "ui/cycle_display.h"
+#include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
 #include "ui/markers_button.h"
 #include "ui/measuring.h"
+#include "ui/open_log.h"
 #include "ui/qt_translations.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
 #include "ui/ui_inbox.h"
 
 namespace {
+
+// A firing of 35 days: four channels rise to their levels and swing around them day by day.
+bool WriteMonthLog(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const double start = ToDateTime(QDateTime(QDate(2026, 11, 1), QTime(6, 0, 0)));
+  const double rowDays = 10.0 / 1440;
+  file.write(HeaderLines(start, QStringLiteral("56")));
+  char value[16];
+  for (int i = 0; i < 35 * 144; ++i) {
+    const double day = i * rowDays;
+    QByteArray row = RowStart(i % 100000, start + day);
+    for (int k = 1; k <= 4; ++k) {
+      const double level = 20 + 25 * k * (1 - std::exp(-day / 2.5)) + 3 * std::sin(day * 2.2 + k);
+      std::snprintf(value, sizeof value, "%+07.1f", level);
+      row += ValueField(value);
+    }
+    file.write(row + RowEnd('N'));
+  }
+  return file.flush();
+}
+
+// Answers the Open dialog with one file.
+class TOpenOnly : public TDialogs {
+ public:
+  explicit TOpenOnly(QString path) : path_(std::move(path)) {}
+  void Message(QWidget*, const QString& caption, const QString& text) override {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+  }
+  bool Confirm(QWidget*, const QString&) override { return true; }
+  QString OpenFileName(QWidget*) override { return path_; }
+  QString SaveFileName(QWidget*) override { return {}; }
+  bool ChoosePrinter(QWidget*, QPrinter&) override { return false; }
+
+ private:
+  QString path_;
+};
 
 void Settle() {
   QEventLoop loop;
@@ -40,7 +86,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
-  const bool busy = argc > 2 && QString::fromLatin1(argv[2]) == QStringLiteral("busy");
+  const QString mode = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+  const bool busy = mode == QStringLiteral("busy");
   const QString name =
       Edition().EnglishTexts ? QStringLiteral("thermolog-en") : QStringLiteral("thermolog-pl");
   MapWindowFonts();
@@ -58,6 +105,19 @@ int main(int argc, char** argv) {
     const char* readings[] = {"-0012.5", "+1234.5", "?0000.0"};
     for (int k = 1; k <= 9; ++k) display.ShowValue(k, QString::fromLatin1(readings[k % 3]));
     Button1Click(program);
+  }
+  if (mode == QStringLiteral("replay")) {
+    const QString log = QDir::current().filePath(QStringLiteral("firing-35-days.txt"));
+    TOpenOnly answers(log);
+    SetDialogs(&answers);
+    const bool opened = WriteMonthLog(log) && (Otwrz1Click(program), true);
+    SetDialogs(nullptr);
+    Settle();
+    const QString picture = out + QStringLiteral("/%1-replay.png").arg(name);
+    const bool saved = opened && QDir().mkpath(out) && form1.grab().save(picture);
+    std::printf("%s: %s\n", qPrintable(name), qPrintable(picture));
+    program.Measuring->Shutdown();
+    return saved ? 0 : 1;
   }
   form1.rdladanychpomiarowych1Click();
   Settle();
