@@ -2,6 +2,7 @@
 #include <cmath>
 #include <QPushButton>
 
+#include "device/commands.h"
 #include "frame/texts.h"
 #include "measuring_fixture.h"
 #include "ui/chart/chart.h"
@@ -26,13 +27,18 @@ TRow Parse(const QByteArray& row) {
 
 class ProcessTest : public MeasuringTest {
  protected:
-  // Two channels heating from 20 to 80 degrees in about a minute of the program's time (the
-  // simulator's time runs as fast as the program's pauses).
+  // Two channels heating from 20 to 80 degrees in about a minute of the program's time: the
+  // simulator's time moves on by one pass with every query, so the heating follows the program's
+  // clock however fast the machine is. Connected at the fixture's pace, measured 5 times as fast.
   void StartHeating(TSettings s) {
     s.ChannelCount = 2;
-    StartWith({"--speed", "10", "--channel", "1=heat:20:80:60", "--channel", "2=heat:20:80:60"}, s);
+    const int passMs = kQueryPauseMs + 1000 * s.DelaySeconds + (Edition().AddressedMeters ? 0 : 2000);
+    StartWith({"--query-step", std::to_string(passMs / 1000.0), "--channel", "1=heat:20:80:60", "--channel",
+               "2=heat:20:80:60"},
+              s);
     Form3().Edit30->setText(QStringLiteral("1"));  // the process interval is not kept in config.nexo
     ASSERT_TRUE(Connect());
+    MeasureFaster(5 * kFactor);
     Press();
   }
   // A channel without a reply keeps its latest value, as the process detection sees it.
@@ -81,12 +87,18 @@ TEST_F(ProcessTest, StartAndStopFollowTheProcessTemperatureAndInterval) {
   if (p >= 2) {
     EXPECT_FALSE(rows[p - 2].Values[0] > 56 && rows[p - 2].Values[1] > 56);
   }
-  // The Stop: the first row more than one minute after the Start.
-  const double minute = 1 / 1440.0;
-  EXPECT_GT(rows[k].Time - rows[p].Time, minute);
-  EXPECT_LE(rows[k - 1].Time - rows[p].Time, minute + 1e-9);
-
+  // The Stop: the first row more than one minute after the Start, on the program's exact clock (the
+  // log shows whole seconds). Channel 1's points carry the times of the rows it was read in.
   const TChart& chart = *Form1().Chart1;
+  const double minute = 1 / 1440.0;
+  const double startX = chart.ShapeCorners(kStartShape).X0, stopX = chart.ShapeCorners(kStopShape).X0;
+  EXPECT_GT(stopX - startX, minute);
+  int stopPoint = chart.PointCount(1) - 1;
+  while (stopPoint > 0 && chart.Point(1, stopPoint).x() > stopX) --stopPoint;
+  ASSERT_EQ(chart.Point(1, stopPoint).x(), stopX);
+  ASSERT_GT(stopPoint, 0);
+  EXPECT_LE(chart.Point(1, stopPoint - 1).x() - startX, minute);
+
   const double day = std::floor(start_);
   EXPECT_NEAR(chart.ShapeCorners(kStartShape).X0, day + rows[p].Time, 1.0 / 86400);
   EXPECT_EQ(chart.ShapeCorners(kStartShape).X0, chart.ShapeCorners(kStartShape).X1);

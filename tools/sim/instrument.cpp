@@ -123,8 +123,11 @@ std::vector<std::string> TakeCommands(TInstrument& instrument, std::string_view 
 }
 
 std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, double simSeconds) {
+  instrument.LastFault = TDelivery::Normal;
   const int channel = QueriedChannel(instrument, command);
   if (channel == 0) return std::nullopt;
+  if (instrument.Config.QueryStepSeconds > 0) simSeconds = instrument.Config.QueryStepSeconds * double(instrument.Queries);
+  ++instrument.Queries;
   const TChannelSpec& behaviour = instrument.Config.Channels[size_t(channel)];
   TDelivery delivery = behaviour.Delivery;
   int lateMs = behaviour.LateMs;
@@ -134,6 +137,7 @@ std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, 
     static constexpr TDelivery kFaults[] = {TDelivery::Silent, TDelivery::Late, TDelivery::Garbage};
     delivery = kFaults[std::uniform_int_distribution<int>(0, 2)(instrument.FaultRandom)];
     lateMs = faults.LateMs;
+    instrument.LastFault = delivery;
   }
   switch (delivery) {
     case TDelivery::Silent:
