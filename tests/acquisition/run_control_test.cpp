@@ -1,3 +1,5 @@
+#include "acquisition/run_control.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/run_control.h"
 #include "frame/clock.h"
 #include "frame/date_time.h"
 

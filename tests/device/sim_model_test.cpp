@@ -172,8 +172,8 @@ TEST(SimModel, WrongArgumentsAreRefused) {
   }
   const TSimOptions help = Parse({"--help"});
   EXPECT_TRUE(help.Help);
-  for (const char* option : {"--link", "--chain", "--family", "--channel", "--speed", "--query-step", "--faults", "--seed",
-                             "--record", "--help", "SIGUSR1", "SIGUSR2", "ready"})
+  for (const char* option : {"--link", "--chain", "--family", "--channel", "--speed", "--query-step",
+                             "--faults", "--seed", "--record", "--help", "SIGUSR1", "SIGUSR2", "ready"})
     EXPECT_NE(std::string(HelpText()).find(option), std::string::npos) << option;
 }
 

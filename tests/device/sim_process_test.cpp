@@ -1,14 +1,13 @@
 // thermolog-sim as a process on a real pseudo-terminal, driven through the transport.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <poll.h>
-
 #include <chrono>
-#include <set>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "device/commands.h"

@@ -1,6 +1,6 @@
 #include <QLineEdit>
-#include <cmath>
 #include <QPushButton>
+#include <cmath>
 
 #include "device/commands.h"
 #include "frame/texts.h"
@@ -48,7 +48,8 @@ class ProcessTest : public MeasuringTest {
       rows.push_back(Parse(r));
       const QList<QByteArray> fields = r.split('\t');
       for (int k = 0; k < rows.last().Values.size(); ++k)
-        if (fields[3 + k].startsWith('?')) rows.last().Values[k] = rows.size() > 1 ? rows[rows.size() - 2].Values[k] : 0;
+        if (fields[3 + k].startsWith('?'))
+          rows.last().Values[k] = rows.size() > 1 ? rows[rows.size() - 2].Values[k] : 0;
     }
     return rows;
   }
@@ -121,7 +122,8 @@ TEST_F(ProcessTest, TheButtonShowsAndHidesTheMarkers) {
   EXPECT_FALSE(chart.ShapeVisible(kStartShape));
   EXPECT_EQ(chart.ShapeCorners(kTemperatureShape).Y0, 56.0);
   EXPECT_EQ(chart.ShapeText(kTemperatureShape),
-            (QStringList{QString::fromUtf8("56°C"), QString(), QString(29, QLatin1Char(' ')) + QString::fromUtf8("56°C")}));
+            (QStringList{QString::fromUtf8("56°C"), QString(),
+                         QString(29, QLatin1Char(' ')) + QString::fromUtf8("56°C")}));
   ASSERT_TRUE(WaitForLetter('P'));
   EXPECT_TRUE(chart.ShapeVisible(kStartShape));
   EXPECT_FALSE(chart.ShapeVisible(kStopShape));
@@ -140,7 +142,11 @@ TEST_F(ProcessTest, TheButtonShowsAndHidesTheMarkers) {
 TEST_F(ProcessTest, GrowingWindowWidensFromTheMeasureStart) {
   StartHeating(StartSettings());
   // Beyond the first 86.4 s, so the window has widened at least once.
-  ASSERT_TRUE(WaitUntil([&] { return Rows().size() >= 2 && ParsedRows().last().Time - ParsedRows().first().Time > 100 / 86400.0; }, 60000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return Rows().size() >= 2 && ParsedRows().last().Time - ParsedRows().first().Time > 100 / 86400.0;
+      },
+      60000));
   Form1().OpenComm->click();  // Suspend, so the axes hold still
   QCoreApplication::processEvents();
   const TChart& chart = *Form1().Chart1;
@@ -162,7 +168,11 @@ TEST_F(ProcessTest, FloatingWindowSlidesAndManualRangeApplies) {
   s.RangeHigh = QStringLiteral("-10");
   StartHeating(s);
   const double minute = 1 / 1440.0;
-  ASSERT_TRUE(WaitUntil([&] { return !Rows().isEmpty() && ParsedRows().last().Time - ParsedRows().first().Time > 1.5 * minute; }, 60000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return !Rows().isEmpty() && ParsedRows().last().Time - ParsedRows().first().Time > 1.5 * minute;
+      },
+      60000));
   Form1().OpenComm->click();  // Suspend
   QCoreApplication::processEvents();
   const TChart& chart = *Form1().Chart1;

@@ -21,7 +21,9 @@ using SteadyClock = std::chrono::steady_clock;
 class TPacedClock : public TAcceleratedClock {
  public:
   TPacedClock(double start, double factor, const TLoggerState& state, const std::string& record)
-      : TAcceleratedClock(start, factor), state_(state), record_(::open(record.c_str(), O_RDONLY | O_CLOEXEC)) {}
+      : TAcceleratedClock(start, factor),
+        state_(state),
+        record_(::open(record.c_str(), O_RDONLY | O_CLOEXEC)) {}
   ~TPacedClock() override { ::close(record_); }
 
   std::chrono::nanoseconds RealFor(long long ms) override {
@@ -80,7 +82,11 @@ class SoakTest : public MeasuringTest {
   std::unique_ptr<TPacedClock> fast_;
 };
 
-int Passes() { return qEnvironmentVariableIntValue("THERMOLOG_SOAK_PASSES") > 0 ? qEnvironmentVariableIntValue("THERMOLOG_SOAK_PASSES") : 100000; }
+int Passes() {
+  return qEnvironmentVariableIntValue("THERMOLOG_SOAK_PASSES") > 0
+             ? qEnvironmentVariableIntValue("THERMOLOG_SOAK_PASSES")
+             : 100000;
+}
 
 TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
   TSettings s = StartSettings();
@@ -149,7 +155,8 @@ TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
       << faults << " faults, " << passes << " passes, " << queries << " queries recorded";
   // And measuring came back after each of them: no channel ends in a run of missing readings.
   for (int k = 3; k < 12; ++k)
-    EXPECT_TRUE(lastValue[size_t(k)] > lastPlaceholder[size_t(k)] || lastPlaceholder[size_t(k)] >= lines.size() - 3)
+    EXPECT_TRUE(lastValue[size_t(k)] > lastPlaceholder[size_t(k)] ||
+                lastPlaceholder[size_t(k)] >= lines.size() - 3)
         << "channel " << k - 2 << " has not come back since row " << lastPlaceholder[size_t(k)];
   // Every reading logged is on the chart (its last passes may still be on their way there).
   EXPECT_TRUE(WaitUntil([&] { return Form1().Chart1->PointCount(1) >= channel1Values; }))

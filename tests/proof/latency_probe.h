@@ -32,7 +32,7 @@ class TLatencyProbe {
     std::size_t Turns = 0;
     double MaxLateMs = 0;  // as felt, the machine's share included
     double P99LateMs = 0;
-    double MaxOwnMs = 0;    // the program's own share of a turn's lateness
+    double MaxOwnMs = 0;  // the program's own share of a turn's lateness
     // That share split: the thread working on a processor (grows on a slower processor) and the
     // thread waiting on something of its own (a lock, a file, a sleep; the processor's speed aside).
     double MaxOwnBusyMs = 0;

@@ -49,8 +49,9 @@ std::optional<TValueSpec> ParseValueSpec(std::string_view text, std::string* err
   }
   if (parts[0] == "heat") {
     behaviour.Kind = TValueKind::Heat;
-    if (parts.size() != 4 || !ToNumber(parts[1], &behaviour.Start) || !ToNumber(parts[2], &behaviour.Target) ||
-        !ToNumber(parts[3], &behaviour.Seconds) || behaviour.Seconds < 0)
+    if (parts.size() != 4 || !ToNumber(parts[1], &behaviour.Start) ||
+        !ToNumber(parts[2], &behaviour.Target) || !ToNumber(parts[3], &behaviour.Seconds) ||
+        behaviour.Seconds < 0)
       return fail("expected heat:FROM:TO:SECONDS");
     return behaviour;
   }
@@ -126,7 +127,8 @@ std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, 
   instrument.LastFault = TDelivery::Normal;
   const int channel = QueriedChannel(instrument, command);
   if (channel == 0) return std::nullopt;
-  if (instrument.Config.QueryStepSeconds > 0) simSeconds = instrument.Config.QueryStepSeconds * double(instrument.Queries);
+  if (instrument.Config.QueryStepSeconds > 0)
+    simSeconds = instrument.Config.QueryStepSeconds * double(instrument.Queries);
   ++instrument.Queries;
   const TChannelSpec& behaviour = instrument.Config.Channels[size_t(channel)];
   TDelivery delivery = behaviour.Delivery;

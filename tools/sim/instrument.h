@@ -71,8 +71,8 @@ struct TInstrument {
   std::string Pending;  // bytes of a command whose "\r" has not come yet
   std::mt19937 GarbageRandom;
   std::mt19937 FaultRandom;
-  long long Queries = 0;                       // answered queries so far (see QueryStepSeconds)
-  TDelivery LastFault = TDelivery::Normal;     // what the faults made of the latest query
+  long long Queries = 0;                    // answered queries so far (see QueryStepSeconds)
+  TDelivery LastFault = TDelivery::Normal;  // what the faults made of the latest query
 };
 
 TInstrument MakeInstrument(const TSimConfig& config);

@@ -148,7 +148,7 @@ int Run(const TSimOptions& options) {
   const int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
 
   TInstrument instrument = MakeInstrument(options.Config);
-  std::deque<TPendingReply> pending;  // late replies, in order of their due time
+  std::deque<TPendingReply> pending;                          // late replies, in order of their due time
   std::vector<std::pair<std::string, const char*>> received;  // commands of this turn, with their fault
   SteadyClock::time_point now = start;
   TPty pty;
