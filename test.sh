@@ -5,7 +5,7 @@
 #  2. the long tests (labels soak, proof, proof-soak, kill, packaging), those that measure or load
 #     the machine one at a time;
 #  3. the whole suite but the soaks and packaging under AddressSanitizer and
-#     UndefinedBehaviorSanitizer, and the threaded tests (label threads) under ThreadSanitizer;
+#     UndefinedBehaviorSanitizer, and the threaded tests (THREADED in tests/) under ThreadSanitizer;
 #  4. short runs of the fuzz targets on their corpora (label fuzz).
 # THERMOLOG_QUICK=1 runs the normal build's tests only (steps 1 and 2).
 set -euo pipefail
@@ -52,6 +52,8 @@ sanitized build-asan address,undefined all -LE "soak|packaging|fuzz"
 # code and its end-to-end tests, the replay's reader, and the proof runs against a failing
 # instrument and disk (shortened here). The kill test stays out: its program shows its window,
 # which Qt partly paints on threads the checker cannot follow.
-THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread threaded_tests -L threads
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTHERMOLOG_SANITIZE=thread -DTHERMOLOG_BENCH=OFF >/dev/null ||
+  failed "configuring the thread build"
+THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread threaded_tests -R "$(cat build-tsan/threaded-tests.regex)"
 
 tests build "the fuzz targets, briefly, on their committed corpora" -L fuzz

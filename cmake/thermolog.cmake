@@ -13,8 +13,9 @@ endforeach()
 # compiled once and linked with each edition object (SEPARATE compiles them per edition, for sources
 # that differ by edition). Otherwise it is built with the one edition named (English when none is).
 # SERIAL: its tests run alone (they measure the machine or load it). THREADED: its tests run under
-# ThreadSanitizer too (label "threads", targets gathered in the threaded_tests target);
-# THREADED_EDITION only those of the one edition named.
+# ThreadSanitizer too: the threaded_tests target builds them, and thermolog_threaded_filter() writes
+# <build>/threaded-tests.regex, the ctest -R pattern of their tests; THREADED_EDITION only those of
+# the one edition named.
 # PRECOMPILE: headers precompiled for its sources.
 add_custom_target(threaded_tests)
 function(thermolog_test)
@@ -60,12 +61,11 @@ function(thermolog_test)
     endif()
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-    set(labels ${T_LABEL})
     if(T_THREADED OR T_THREADED_EDITION STREQUAL e)
-      string(APPEND labels "\\;threads")  # a list inside gtest_discover_tests' own list
       add_dependencies(threaded_tests ${exe})
+      set_property(GLOBAL APPEND PROPERTY THERMOLOG_THREADED_TESTS ${exe})
     endif()
-    set(properties LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(properties LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(T_SERIAL)
       list(APPEND properties RUN_SERIAL TRUE)
     endif()
@@ -75,3 +75,10 @@ function(thermolog_test)
   endforeach()
 endfunction()
 include(GoogleTest)
+
+# After every test is declared: the pattern that picks the threaded tests (see THREADED above).
+function(thermolog_threaded_filter)
+  get_property(exes GLOBAL PROPERTY THERMOLOG_THREADED_TESTS)
+  list(JOIN exes "|" alternatives)
+  file(WRITE ${CMAKE_BINARY_DIR}/threaded-tests.regex "^(${alternatives})\\.")
+endfunction()

@@ -115,10 +115,9 @@ class TRecorder {
  public:
   TRecorder(FILE* out, SteadyClock::time_point start) : out_(out), start_(start) {}
   // `fault`: what the random faults made of the command's reply ("" when they left it alone).
-  void Write(std::string_view command, SteadyClock::time_point when, std::string_view fault = {}) {
+  void Write(std::string_view command, SteadyClock::time_point when, const char* fault = "") {
     const double ms = std::chrono::duration<double, std::milli>(when - start_).count();
-    std::fprintf(out_, "%.3f\t%s%s%.*s\n", ms, EscapeBytes(command).c_str(), fault.empty() ? "" : "\t",
-                 int(fault.size()), fault.data());
+    std::fprintf(out_, "%.3f\t%s%s%s\n", ms, EscapeBytes(command).c_str(), *fault ? "\t" : "", fault);
     std::fflush(out_);
   }
 
