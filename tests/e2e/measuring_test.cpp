@@ -4,9 +4,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
-#include <condition_variable>
+#include <atomic>
 #include <functional>
-#include <mutex>
 
 #include "../device/pty_pair.h"
 #include "device/commands.h"
@@ -29,38 +28,25 @@ struct FamilyCase {
   TReplyFix fix;
 };
 
-// The fixture's clock, but the measurement thread holds still in its first pause that begins while
-// `holdWhen` is true, until the test lets it go: so the test acts at a known point of a pass,
-// however fast the machine runs the passes.
+// The fixture's clock, but the first pause that begins while `holdWhen` is true lasts an hour of
+// real time, so only a suspension ends it: the test acts at a known point of a pass, however fast
+// the machine runs the passes. Pauses call RealFor under the run control's lock, so it never blocks.
 class THoldingClock : public TAcceleratedClock {
  public:
   THoldingClock(double start, std::function<bool()> holdWhen)
       : TAcceleratedClock(start, kFactor), holdWhen_(std::move(holdWhen)) {}
   std::chrono::nanoseconds RealFor(long long ms) override {
-    std::unique_lock lock(mutex_);
-    if (!held_ && holdWhen_()) {
-      held_ = true;
-      changed_.wait(lock, [this] { return released_; });
+    if (!holding_ && holdWhen_()) {
+      holding_ = true;
+      return std::chrono::hours(1);
     }
     return TAcceleratedClock::RealFor(ms);
   }
-  bool Holding() {
-    std::lock_guard lock(mutex_);
-    return held_ && !released_;
-  }
-  void Release() {
-    {
-      std::lock_guard lock(mutex_);
-      released_ = true;
-    }
-    changed_.notify_all();
-  }
+  bool Holding() const { return holding_; }
 
  private:
   std::function<bool()> holdWhen_;
-  std::mutex mutex_;  // the measurement thread holds, the test's thread looks and releases
-  std::condition_variable changed_;
-  bool held_ = false, released_ = false;
+  std::atomic<bool> holding_{false};  // set by the measurement thread, read by the test's
 };
 
 class ConnectFamilyTest : public MeasuringTest, public ::testing::WithParamInterface<FamilyCase> {};
@@ -224,7 +210,6 @@ TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
   Press();
   ASSERT_TRUE(WaitUntil([&] { return holding.Holding(); }, 60000));
   Press();
-  holding.Release();
   EXPECT_EQ(Caption(), Tr("&Resume", "&Wznów"));
   EXPECT_TRUE(Form1().Label16->text().isEmpty());
   EXPECT_TRUE(Form3().GroupBox2->isEnabled());
