@@ -4,8 +4,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <utility>
 
 #include "../device/pty_pair.h"
 #include "device/commands.h"
@@ -73,20 +76,48 @@ INSTANTIATE_TEST_SUITE_P(Families, ConnectFamilyTest,
                            return std::string(info.param.family);
                          });
 
+// The fixture's clock, noting every pause with the command last put to the port before it: the
+// pauses' places between the commands on the program's own terms, whatever the machine's speed.
+// Pauses come from one thread at a time (the scan's), which also puts the commands.
+class TPauseLog : public TAcceleratedClock {
+ public:
+  TPauseLog(double start, const TLoggerState& state) : TAcceleratedClock(start, kFactor), state_(state) {}
+  std::chrono::nanoseconds RealFor(long long ms) override {
+    std::lock_guard lock(mutex_);
+    pauses_.emplace_back(ms, std::string(state_.CommandBuffer.data()));
+    return TAcceleratedClock::RealFor(ms);
+  }
+  std::vector<std::pair<long long, std::string>> Pauses() {
+    std::lock_guard lock(mutex_);
+    return pauses_;
+  }
+
+ private:
+  const TLoggerState& state_;
+  std::mutex mutex_;  // the scan's thread notes, the test's reads
+  std::vector<std::pair<long long, std::string>> pauses_;
+};
+
 TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
+  auto owned = std::make_unique<TPauseLog>(start_, program_.State);
+  TPauseLog& pauses = *owned;
+  measureClock_ = std::move(owned);  // outlives the program's threads
+  SetClock(&pauses);
   StartWith({});
   ASSERT_TRUE(Connect());
   ASSERT_TRUE(sim_->WaitForRecords(Edition().AddressedMeters ? 1 : 3));
-  const std::vector<TSimRecord> r = sim_->Records();
   if (Edition().AddressedMeters) {
     ASSERT_EQ(sim_->Commands(), (std::vector<std::string>{"01t?\\r"}));
     // The identification took one pause of 1000 ms.
-    EXPECT_DOUBLE_EQ(clock_->Now(), start_ + 1000 / kMsPerDay);
+    EXPECT_EQ(pauses.Pauses(), (std::vector<std::pair<long long, std::string>>{{1000, "01t?\r"}}));
+    EXPECT_DOUBLE_EQ(pauses.Now(), start_ + 1000 / kMsPerDay);
   } else {
     ASSERT_EQ(sim_->Commands(), (std::vector<std::string>{"02k01\\r", "01t?\\r", "01A+0001\\r"}));
-    EXPECT_GE(r[1].Ms - r[0].Ms, 0.9 * 700 / kFactor);
-    EXPECT_GE(r[2].Ms - r[1].Ms, 0.9 * 1000 / kFactor);
-    EXPECT_DOUBLE_EQ(clock_->Now(), start_ + (85 + 700 + 1000 + 300) / kMsPerDay);
+    // 700 ms between the wake-up and the query, 1000 ms between the query and the next command.
+    const auto p = pauses.Pauses();
+    EXPECT_NE(std::find(p.begin(), p.end(), std::pair<long long, std::string>{700, "02k01\r"}), p.end());
+    EXPECT_NE(std::find(p.begin(), p.end(), std::pair<long long, std::string>{1000, "01t?\r"}), p.end());
+    EXPECT_DOUBLE_EQ(pauses.Now(), start_ + (85 + 700 + 1000 + 300) / kMsPerDay);
   }
 }
 

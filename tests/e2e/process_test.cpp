@@ -82,11 +82,16 @@ TEST_F(ProcessTest, StartAndStopFollowTheProcessTemperatureAndInterval) {
   }
   ASSERT_GT(p, 0);
   ASSERT_GT(k, p);
-  // Detection compares the values of the row before: all strictly above 56, and not so a row earlier.
+  // Detection runs as a row starts with a reading of channel 1 and compares the values of the row
+  // before: all strictly above 56, and not so at the detection before (a row whose channel 1 did not
+  // answer runs none).
+  const QList<QByteArray> logged = Rows();
   EXPECT_GT(rows[p - 1].Values[0], 56);
   EXPECT_GT(rows[p - 1].Values[1], 56);
-  if (p >= 2) {
-    EXPECT_FALSE(rows[p - 2].Values[0] > 56 && rows[p - 2].Values[1] > 56);
+  int before = p - 1;
+  while (before > 0 && logged[before].split('\t')[3].startsWith('?')) --before;
+  if (before >= 1) {
+    EXPECT_FALSE(rows[before - 1].Values[0] > 56 && rows[before - 1].Values[1] > 56) << before;
   }
   // The Stop: the first row more than one minute after the Start, on the program's exact clock (the
   // log shows whole seconds). Channel 1's points carry the times of the rows it was read in.
