@@ -1,38 +1,59 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both programs and the tests, and runs every test: the normal
-# build (with the soak, proof, kill and packaging tests), the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and short runs of the fuzz
-# targets on their corpora. THERMOLOG_QUICK=1 runs the normal build's tests only.
+# Installs what is missing, builds both programs and the tests, and runs every test, the quick ones
+# first: a failure there ends the run at once with its reason.
+#  1. the normal build, and every test but the long ones (the gate);
+#  2. the long tests (labels soak, proof, proof-soak, kill, packaging), those that measure or load
+#     the machine one at a time;
+#  3. the whole suite but the soaks and packaging under AddressSanitizer and
+#     UndefinedBehaviorSanitizer, and the threaded tests (THREADED in tests/) under ThreadSanitizer;
+#  4. short runs of the fuzz targets on their corpora (label fuzz).
+# THERMOLOG_QUICK=1 runs the normal build's tests only (steps 1 and 2).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+long="soak|proof|kill|packaging"  # ctest label patterns: "proof" takes proof-soak too
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+step() { echo "== test.sh: $*"; }
+failed() {
+  echo "test.sh: FAILED: $*" >&2
+  exit 1
+}
+tests() {  # build-dir what ctest-args...
+  local dir=$1 what=$2
+  shift 2
+  step "$what"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") || failed "$what (the failing tests are above)"
+}
+
+step "normal build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || failed "configuring the normal build"
+cmake --build build -j"$jobs" || failed "the normal build"
+tests build "the gate: every test but the long ones" -LE "$long|fuzz"
+tests build "the long tests" -L "$long"
 [ "${THERMOLOG_QUICK:-0}" = 1 ] && exit 0
 
 # Any report of a sanitizer fails the run.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-sanitized() {  # build-dir sanitizers "targets" ctest-args...
-  local dir=$1 sanitize=$2 targets=$3
+sanitized() {  # build-dir sanitizers target ctest-args...
+  local dir=$1 sanitize=$2 target=$3
   shift 3
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DTHERMOLOG_SANITIZE="$sanitize" -DTHERMOLOG_BENCH=OFF >/dev/null
-  # shellcheck disable=SC2086
-  cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@")
+  step "$sanitize build"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DTHERMOLOG_SANITIZE="$sanitize" -DTHERMOLOG_BENCH=OFF \
+    >/dev/null || failed "configuring the $sanitize build"
+  cmake --build "$dir" -j"$jobs" --target "$target" || failed "the $sanitize build"
+  tests "$dir" "the tests under $sanitize" "$@"
 }
-sanitized build-asan address,undefined "" -LE "soak|packaging"
-# Threads meet in the measuring code and its end-to-end tests, in the replay's reader, and in the
-# proof runs against a failing instrument and disk (shortened here). The kill test stays out: its
-# program shows its window, which Qt partly paints on threads the checker cannot follow.
-threaded="acquisition_tests e2e_tests_en e2e_tests_pl device_tests sim_tests replay_tests_pl"
-threaded+=" bad_input_tests_pl bad_input_tests_en fault_soak_tests"
-THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread "$threaded" -R "^(${threaded// /|})\\."
+sanitized build-asan address,undefined all -LE "soak|packaging|fuzz"
+# Which tests meet threads is said where they are declared (THREADED in tests/): the measuring
+# code and its end-to-end tests, the replay's reader, and the proof runs against a failing
+# instrument and disk (shortened here). The kill test stays out: its program shows its window,
+# which Qt partly paints on threads the checker cannot follow.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTHERMOLOG_SANITIZE=thread -DTHERMOLOG_BENCH=OFF >/dev/null ||
+  failed "configuring the thread build"
+THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread threaded_tests -R "$(cat build-tsan/threaded-tests.regex)"
 
-# The fuzz targets, briefly, on their committed corpora.
-fuzz/run-short.sh
+tests build "the fuzz targets, briefly, on their committed corpora" -L fuzz

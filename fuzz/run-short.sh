@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds every fuzz target (fuzz/<name>/build.sh prints the binary's path last) and runs each for
-# a short, bounded time on its committed corpus. New inputs go to a scratch folder, so the
-# committed corpora stay as they are. FUZZ_SECONDS sets the time per target (default 20).
+# Builds the fuzz targets named (fuzz/<name>/build.sh prints the binary's path last; the build's
+# tests labelled fuzz name them one each, see fuzz/CMakeLists.txt) and runs each for a short,
+# bounded time on its committed corpus. New inputs go to a scratch folder, so the committed
+# corpora stay as they are. FUZZ_SECONDS sets the time per target (default 20).
+#   fuzz/run-short.sh NAME...
 set -euo pipefail
 cd "$(dirname "$0")"
 seconds=${FUZZ_SECONDS:-20}
-for dir in */; do
-  name=${dir%/}
-  [ -x "$dir/build.sh" ] || continue
+[ $# -gt 0 ] || { echo "usage: fuzz/run-short.sh NAME..." >&2; exit 2; }
+for name in "$@"; do
+  dir=$name
+  [ -x "$dir/build.sh" ] || { echo "no fuzz target $name" >&2; exit 1; }
   binary=$("$dir/build.sh" | tail -n 1)
   scratch=$(mktemp -d)
   echo "fuzzing $name for ${seconds}s"

@@ -79,6 +79,21 @@ TEST(SimModel, ValueProfilesFollowSimulatedTime) {
   EXPECT_EQ(ReplyTo(instrument, "02t?\r", 300), "+0050.0\r");
 }
 
+// Time by queries: the n-th answered query (from 0) reads the profile at n steps, whatever the real
+// time; commands no instrument answers do not count.
+TEST(SimModel, QueryStepMovesTimeOnByAnsweredQueries) {
+  TSimOptions options = Parse({"--chain", "switched", "--query-step", "1.5", "--channel", "1=ramp:20:2",
+                               "--channel", "2=ramp:50:-1"});
+  ASSERT_EQ(options.Error, "");
+  TInstrument instrument = MakeInstrument(options.Config);
+  EXPECT_EQ(ReplyTo(instrument, "01t?\r", 1000), "+0020.0\r");
+  EXPECT_EQ(ReplyTo(instrument, "01A+0001\r", 1000), "<none>");
+  EXPECT_EQ(ReplyTo(instrument, "02K02\r", 1000), "<none>");
+  EXPECT_EQ(ReplyTo(instrument, "01t?\r", 1000), "+0048.5\r");
+  EXPECT_EQ(ReplyTo(instrument, "03t?\r", 1000), "<none>");
+  EXPECT_EQ(ReplyTo(instrument, "01t?\r", 0), "+0047.0\r");
+}
+
 TEST(SimModel, SilentLateAndGarbageChannels) {
   TSimOptions options = Parse({"--channel", "1=silent", "--channel", "2=late:1500", "--channel",
                                "3=late:200:const:7.5", "--channel", "4=garbage", "--seed", "7"});
@@ -118,6 +133,9 @@ TEST(SimModel, FaultsMixSilentLateAndGarbageRepeatably) {
                         : reply->DelayMs == 900       ? "late"
                         : reply->Bytes == "+0021.0\r" ? "ok"
                                                       : "garbage");
+      // The record names the fault by what it did to the reply.
+      static constexpr const char* kNames[] = {"ok", "silent", "late", "garbage"};
+      EXPECT_EQ(kNames[int(instrument.LastFault)], replies.back()) << i;
     }
     return replies;
   };
@@ -146,6 +164,7 @@ TEST(SimModel, WrongArgumentsAreRefused) {
                                              {"--channel", "1=profile:5=1,2=3"},
                                              {"--channel", "1=late:x"},
                                              {"--speed", "0"},
+                                             {"--query-step", "0"},
                                              {"--faults", "1:2"},
                                              {"--bogus", "1"},
                                              {"--link"}}) {
@@ -153,8 +172,8 @@ TEST(SimModel, WrongArgumentsAreRefused) {
   }
   const TSimOptions help = Parse({"--help"});
   EXPECT_TRUE(help.Help);
-  for (const char* option : {"--link", "--chain", "--family", "--channel", "--speed", "--faults", "--seed",
-                             "--record", "--help", "SIGUSR1", "SIGUSR2", "ready"})
+  for (const char* option : {"--link", "--chain", "--family", "--channel", "--speed", "--query-step",
+                             "--faults", "--seed", "--record", "--help", "SIGUSR1", "SIGUSR2", "ready"})
     EXPECT_NE(std::string(HelpText()).find(option), std::string::npos) << option;
 }
 

@@ -1,11 +1,13 @@
 // thermolog-sim as a process on a real pseudo-terminal, driven through the transport.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "device/commands.h"
@@ -131,6 +133,35 @@ TEST(Simulator, RecordsEveryCommandExactlyWithItsTime) {
   EXPECT_GE(records[1].Ms - records[0].Ms, 195.0);
   EXPECT_LT(records[1].Ms - records[0].Ms, 1500.0);
   EXPECT_LE(records[2].Ms - records[1].Ms, records[1].Ms - records[0].Ms);
+}
+
+// The record names each fault, and a command without one is recorded only once its reply is on
+// the line: what a test that keeps pace with the simulator relies on.
+TEST(Simulator, RecordsFaultsAndAnsweredCommandsAfterTheirReply) {
+  TSimulator sim({"--faults", "3:0.5:60000"});
+  ASSERT_TRUE(sim.Ready()) << sim.Output();
+  SimPort port(sim);
+  const int fd = port.State.PortHandle;
+  std::set<std::string> faults;
+  for (size_t i = 0; i < 40; ++i) {
+    ASSERT_EQ(port.Send(QueryFor(1)), TSendResult::Sent);
+    ASSERT_TRUE(sim.WaitForRecords(i + 1));
+    const TSimRecord record = sim.Records()[i];
+    faults.insert(record.Fault);
+    if (!record.Fault.empty()) continue;
+    // Sent before it was recorded: it comes (after any garbage still on its way), with no new query.
+    std::string got;
+    const auto giveUp = SteadyClock::now() + std::chrono::seconds(5);
+    while (!got.ends_with("+0021.0\r") && SteadyClock::now() < giveUp) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buffer[128];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) got.append(buffer, size_t(n));
+    }
+    EXPECT_TRUE(got.ends_with("+0021.0\r")) << i;
+  }
+  EXPECT_EQ(faults, (std::set<std::string>{"", "silent", "late", "garbage"}));
 }
 
 TEST(Simulator, SpeedRunsTheProfileFast) {

@@ -68,6 +68,13 @@ class MeasuringTest : public FormTest {
     return true;
   }
 
+  // Before Measure: measuring runs `factor` times as fast as real time, the program's clock going on
+  // from where connecting left it.
+  void MeasureFaster(double factor) {
+    measureClock_ = std::make_unique<TAcceleratedClock>(clock_->Now(), factor);
+    SetClock(measureClock_.get());
+  }
+
   QString Caption() { return Form1().OpenComm->text(); }
   void Press() { Form1().OpenComm->click(); }
 
@@ -94,5 +101,6 @@ class MeasuringTest : public FormTest {
 
   double start_ = 0;
   std::unique_ptr<TAcceleratedClock> clock_;
+  std::unique_ptr<TAcceleratedClock> measureClock_;
   std::unique_ptr<TSimulator> sim_;
 };

@@ -4,13 +4,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSlider>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <utility>
 
+#include "../device/pty_pair.h"
 #include "device/commands.h"
 #include "files/log_file.h"
 #include "frame/texts.h"
 #include "measuring_fixture.h"
 #include "ui/chart/chart.h"
-#include "../device/pty_pair.h"
 
 namespace {
 
@@ -24,6 +29,27 @@ struct FamilyCase {
   const char* family;
   const char* name;
   TReplyFix fix;
+};
+
+// The fixture's clock, but the first pause that begins while `holdWhen` is true lasts an hour of
+// real time, so only a suspension ends it: the test acts at a known point of a pass, however fast
+// the machine runs the passes. Pauses call RealFor under the run control's lock, so it never blocks.
+class THoldingClock : public TAcceleratedClock {
+ public:
+  THoldingClock(double start, std::function<bool()> holdWhen)
+      : TAcceleratedClock(start, kFactor), holdWhen_(std::move(holdWhen)) {}
+  std::chrono::nanoseconds RealFor(long long ms) override {
+    if (!holding_ && holdWhen_()) {
+      holding_ = true;
+      return std::chrono::hours(1);
+    }
+    return TAcceleratedClock::RealFor(ms);
+  }
+  bool Holding() const { return holding_; }
+
+ private:
+  std::function<bool()> holdWhen_;
+  std::atomic<bool> holding_{false};  // set by the measurement thread, read by the test's
 };
 
 class ConnectFamilyTest : public MeasuringTest, public ::testing::WithParamInterface<FamilyCase> {};
@@ -43,24 +69,55 @@ TEST_P(ConnectFamilyTest, IdentifiesTheFamilyAndWritesTheHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ConnectFamilyTest,
-                         ::testing::Values(FamilyCase{"A", "NEXO-A", rfNone}, FamilyCase{"B", "NEXO-B", rfInsertPoint},
+                         ::testing::Values(FamilyCase{"A", "NEXO-A", rfNone},
+                                           FamilyCase{"B", "NEXO-B", rfInsertPoint},
                                            FamilyCase{"C", "NEXO-C", rfDropFirst}),
-                         [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.family); });
+                         [](const ::testing::TestParamInfo<FamilyCase>& info) {
+                           return std::string(info.param.family);
+                         });
+
+// The fixture's clock, noting every pause with the command last put to the port before it: the
+// pauses' places between the commands on the program's own terms, whatever the machine's speed.
+// Pauses come from one thread at a time (the scan's), which also puts the commands.
+class TPauseLog : public TAcceleratedClock {
+ public:
+  TPauseLog(double start, const TLoggerState& state) : TAcceleratedClock(start, kFactor), state_(state) {}
+  std::chrono::nanoseconds RealFor(long long ms) override {
+    std::lock_guard lock(mutex_);
+    pauses_.emplace_back(ms, std::string(state_.CommandBuffer.data()));
+    return TAcceleratedClock::RealFor(ms);
+  }
+  std::vector<std::pair<long long, std::string>> Pauses() {
+    std::lock_guard lock(mutex_);
+    return pauses_;
+  }
+
+ private:
+  const TLoggerState& state_;
+  std::mutex mutex_;  // the scan's thread notes, the test's reads
+  std::vector<std::pair<long long, std::string>> pauses_;
+};
 
 TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
+  auto owned = std::make_unique<TPauseLog>(start_, program_.State);
+  TPauseLog& pauses = *owned;
+  measureClock_ = std::move(owned);  // outlives the program's threads
+  SetClock(&pauses);
   StartWith({});
   ASSERT_TRUE(Connect());
   ASSERT_TRUE(sim_->WaitForRecords(Edition().AddressedMeters ? 1 : 3));
-  const std::vector<TSimRecord> r = sim_->Records();
   if (Edition().AddressedMeters) {
     ASSERT_EQ(sim_->Commands(), (std::vector<std::string>{"01t?\\r"}));
     // The identification took one pause of 1000 ms.
-    EXPECT_DOUBLE_EQ(clock_->Now(), start_ + 1000 / kMsPerDay);
+    EXPECT_EQ(pauses.Pauses(), (std::vector<std::pair<long long, std::string>>{{1000, "01t?\r"}}));
+    EXPECT_DOUBLE_EQ(pauses.Now(), start_ + 1000 / kMsPerDay);
   } else {
     ASSERT_EQ(sim_->Commands(), (std::vector<std::string>{"02k01\\r", "01t?\\r", "01A+0001\\r"}));
-    EXPECT_GE(r[1].Ms - r[0].Ms, 0.9 * 700 / kFactor);
-    EXPECT_GE(r[2].Ms - r[1].Ms, 0.9 * 1000 / kFactor);
-    EXPECT_DOUBLE_EQ(clock_->Now(), start_ + (85 + 700 + 1000 + 300) / kMsPerDay);
+    // 700 ms between the wake-up and the query, 1000 ms between the query and the next command.
+    const auto p = pauses.Pauses();
+    EXPECT_NE(std::find(p.begin(), p.end(), std::pair<long long, std::string>{700, "02k01\r"}), p.end());
+    EXPECT_NE(std::find(p.begin(), p.end(), std::pair<long long, std::string>{1000, "01t?\r"}), p.end());
+    EXPECT_DOUBLE_EQ(pauses.Now(), start_ + (85 + 700 + 1000 + 300) / kMsPerDay);
   }
 }
 
@@ -77,7 +134,8 @@ TEST_F(MeasuringTest, NoInstrumentOnTwoPortsAsksEachFourTimes) {
   EXPECT_EQ(Caption(), Tr("&Connect", "&Połącz"));
   const std::string queries = ReadLine(first.Master, 1000, 200) + ReadLine(second.Master, 1000, 200);
   size_t count = 0;
-  for (size_t at = queries.find("01t?\r"); at != std::string::npos; at = queries.find("01t?\r", at + 1)) ++count;
+  for (size_t at = queries.find("01t?\r"); at != std::string::npos; at = queries.find("01t?\r", at + 1))
+    ++count;
   EXPECT_EQ(count, 8u);
   const long long perPort = Edition().AddressedMeters ? 1000 : 85 + 700 + 1000;
   EXPECT_DOUBLE_EQ(clock_->Now(), start_ + 8 * perPort / kMsPerDay);
@@ -93,7 +151,8 @@ TEST_F(MeasuringTest, MeasuringWritesRowsShowsValuesAndTimesThemExactly) {
   EXPECT_DOUBLE_EQ(program_.State.MeasureStart, connected);
   EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMinimum(TAxis::Bottom), connected);
   EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMaximum(TAxis::Bottom), connected + 0.001);
-  EXPECT_EQ(Form1().Chart1->TitleLines().first(), Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
+  EXPECT_EQ(Form1().Chart1->TitleLines().first(),
+            Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
   EXPECT_FALSE(Form3().GroupBox2->isEnabled());
   EXPECT_FALSE(Form1().Plik1->isEnabled());
   ASSERT_TRUE(WaitForRows(3));
@@ -104,8 +163,8 @@ TEST_F(MeasuringTest, MeasuringWritesRowsShowsValuesAndTimesThemExactly) {
   const QList<QByteArray> rows = Rows();
   for (int i = 0; i < 3; ++i) {
     const double rowStart = connected + (lead + 1660 + i * 2 * pass) / kMsPerDay;
-    const QByteArray expected = QByteArray::number(i) + "\t2024-03-05\t" + TimeText(rowStart).toLatin1() +
-                                "\t+0021.4\t?0000.0\tN";
+    const QByteArray expected =
+        QByteArray::number(i) + "\t2024-03-05\t" + TimeText(rowStart).toLatin1() + "\t+0021.4\t?0000.0\tN";
     EXPECT_EQ(rows[i], expected) << i;
   }
   EXPECT_EQ(Form1().ValueField[1]->text(), QStringLiteral("+0021.4"));
@@ -132,10 +191,10 @@ TEST_F(MeasuringTest, PassesSendTheEditionsCommands) {
   ASSERT_TRUE(Connect());
   const size_t before = sim_->Commands().size();
   Press();
-  const std::vector<std::string> row =
-      Edition().AddressedMeters
-          ? std::vector<std::string>{"01t?\\r", "02t?\\r"}
-          : std::vector<std::string>{"01t?\\r", "01B+2000\\r", "02K02\\r", "01t?\\r", "01B+2000\\r", "02K01\\r"};
+  const std::vector<std::string> row = Edition().AddressedMeters
+                                           ? std::vector<std::string>{"01t?\\r", "02t?\\r"}
+                                           : std::vector<std::string>{"01t?\\r", "01B+2000\\r", "02K02\\r",
+                                                                      "01t?\\r", "01B+2000\\r", "02K01\\r"};
   // The windows must keep working meanwhile: the pass for channel 1 waits for them.
   ASSERT_TRUE(WaitUntil([&] { return sim_->Commands().size() >= before + 2 * row.size(); }));
   std::vector<std::string> c = sim_->Commands();
@@ -169,9 +228,18 @@ TEST_F(MeasuringTest, AlarmsColourTheFieldsAndDriveTheLabel) {
 TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
   StartWith({"--channel", "1=const:20", "--channel", "2=const:30", "--channel", "3=const:40"}, Channels(3));
   ASSERT_TRUE(Connect());
+  // Suspend in the middle of the second row: the pass of channel 2 holds still in its pause.
+  const QString log = Path(QStringLiteral("talvek1.txt"));
+  auto owned = std::make_unique<THoldingClock>(clock_->Now(), [log] {
+    QFile f(log);
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return bytes.count("\r\n") >= 4 && bytes.endsWith("+0020.0\t");
+  });
+  THoldingClock& holding = *owned;
+  measureClock_ = std::move(owned);  // outlives the measurement thread
+  SetClock(&holding);
   Press();
-  // Suspend in the middle of the second row.
-  ASSERT_TRUE(WaitUntil([this] { return Rows().size() >= 1 && Log().endsWith("+0020.0\t"); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return holding.Holding(); }, 60000));
   Press();
   EXPECT_EQ(Caption(), Tr("&Resume", "&Wznów"));
   EXPECT_TRUE(Form1().Label16->text().isEmpty());

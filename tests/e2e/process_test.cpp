@@ -1,7 +1,8 @@
 #include <QLineEdit>
-#include <cmath>
 #include <QPushButton>
+#include <cmath>
 
+#include "device/commands.h"
 #include "frame/texts.h"
 #include "measuring_fixture.h"
 #include "ui/chart/chart.h"
@@ -26,13 +27,18 @@ TRow Parse(const QByteArray& row) {
 
 class ProcessTest : public MeasuringTest {
  protected:
-  // Two channels heating from 20 to 80 degrees in about a minute of the program's time (the
-  // simulator's time runs as fast as the program's pauses).
+  // Two channels heating from 20 to 80 degrees in about a minute of the program's time: the
+  // simulator's time moves on by one pass with every query, so the heating follows the program's
+  // clock however fast the machine is. Connected at the fixture's pace, measured 5 times as fast.
   void StartHeating(TSettings s) {
     s.ChannelCount = 2;
-    StartWith({"--speed", "10", "--channel", "1=heat:20:80:60", "--channel", "2=heat:20:80:60"}, s);
+    const int passMs = kQueryPauseMs + 1000 * s.DelaySeconds + (Edition().AddressedMeters ? 0 : 2000);
+    StartWith({"--query-step", std::to_string(passMs / 1000.0), "--channel", "1=heat:20:80:60", "--channel",
+               "2=heat:20:80:60"},
+              s);
     Form3().Edit30->setText(QStringLiteral("1"));  // the process interval is not kept in config.nexo
     ASSERT_TRUE(Connect());
+    MeasureFaster(5 * kFactor);
     Press();
   }
   // A channel without a reply keeps its latest value, as the process detection sees it.
@@ -42,7 +48,8 @@ class ProcessTest : public MeasuringTest {
       rows.push_back(Parse(r));
       const QList<QByteArray> fields = r.split('\t');
       for (int k = 0; k < rows.last().Values.size(); ++k)
-        if (fields[3 + k].startsWith('?')) rows.last().Values[k] = rows.size() > 1 ? rows[rows.size() - 2].Values[k] : 0;
+        if (fields[3 + k].startsWith('?'))
+          rows.last().Values[k] = rows.size() > 1 ? rows[rows.size() - 2].Values[k] : 0;
     }
     return rows;
   }
@@ -75,18 +82,29 @@ TEST_F(ProcessTest, StartAndStopFollowTheProcessTemperatureAndInterval) {
   }
   ASSERT_GT(p, 0);
   ASSERT_GT(k, p);
-  // Detection compares the values of the row before: all strictly above 56, and not so a row earlier.
+  // Detection runs as a row starts with a reading of channel 1 and compares the values of the row
+  // before: all strictly above 56, and not so at the detection before (a row whose channel 1 did not
+  // answer runs none).
+  const QList<QByteArray> logged = Rows();
   EXPECT_GT(rows[p - 1].Values[0], 56);
   EXPECT_GT(rows[p - 1].Values[1], 56);
-  if (p >= 2) {
-    EXPECT_FALSE(rows[p - 2].Values[0] > 56 && rows[p - 2].Values[1] > 56);
+  int before = p - 1;
+  while (before > 0 && logged[before].split('\t')[3].startsWith('?')) --before;
+  if (before >= 1) {
+    EXPECT_FALSE(rows[before - 1].Values[0] > 56 && rows[before - 1].Values[1] > 56) << before;
   }
-  // The Stop: the first row more than one minute after the Start.
-  const double minute = 1 / 1440.0;
-  EXPECT_GT(rows[k].Time - rows[p].Time, minute);
-  EXPECT_LE(rows[k - 1].Time - rows[p].Time, minute + 1e-9);
-
+  // The Stop: the first row more than one minute after the Start, on the program's exact clock (the
+  // log shows whole seconds). Channel 1's points carry the times of the rows it was read in.
   const TChart& chart = *Form1().Chart1;
+  const double minute = 1 / 1440.0;
+  const double startX = chart.ShapeCorners(kStartShape).X0, stopX = chart.ShapeCorners(kStopShape).X0;
+  EXPECT_GT(stopX - startX, minute);
+  int stopPoint = chart.PointCount(1) - 1;
+  while (stopPoint > 0 && chart.Point(1, stopPoint).x() > stopX) --stopPoint;
+  ASSERT_EQ(chart.Point(1, stopPoint).x(), stopX);
+  ASSERT_GT(stopPoint, 0);
+  EXPECT_LE(chart.Point(1, stopPoint - 1).x() - startX, minute);
+
   const double day = std::floor(start_);
   EXPECT_NEAR(chart.ShapeCorners(kStartShape).X0, day + rows[p].Time, 1.0 / 86400);
   EXPECT_EQ(chart.ShapeCorners(kStartShape).X0, chart.ShapeCorners(kStartShape).X1);
@@ -109,7 +127,8 @@ TEST_F(ProcessTest, TheButtonShowsAndHidesTheMarkers) {
   EXPECT_FALSE(chart.ShapeVisible(kStartShape));
   EXPECT_EQ(chart.ShapeCorners(kTemperatureShape).Y0, 56.0);
   EXPECT_EQ(chart.ShapeText(kTemperatureShape),
-            (QStringList{QString::fromUtf8("56°C"), QString(), QString(29, QLatin1Char(' ')) + QString::fromUtf8("56°C")}));
+            (QStringList{QString::fromUtf8("56°C"), QString(),
+                         QString(29, QLatin1Char(' ')) + QString::fromUtf8("56°C")}));
   ASSERT_TRUE(WaitForLetter('P'));
   EXPECT_TRUE(chart.ShapeVisible(kStartShape));
   EXPECT_FALSE(chart.ShapeVisible(kStopShape));
@@ -128,7 +147,11 @@ TEST_F(ProcessTest, TheButtonShowsAndHidesTheMarkers) {
 TEST_F(ProcessTest, GrowingWindowWidensFromTheMeasureStart) {
   StartHeating(StartSettings());
   // Beyond the first 86.4 s, so the window has widened at least once.
-  ASSERT_TRUE(WaitUntil([&] { return Rows().size() >= 2 && ParsedRows().last().Time - ParsedRows().first().Time > 100 / 86400.0; }, 60000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return Rows().size() >= 2 && ParsedRows().last().Time - ParsedRows().first().Time > 100 / 86400.0;
+      },
+      60000));
   Form1().OpenComm->click();  // Suspend, so the axes hold still
   QCoreApplication::processEvents();
   const TChart& chart = *Form1().Chart1;
@@ -150,7 +173,11 @@ TEST_F(ProcessTest, FloatingWindowSlidesAndManualRangeApplies) {
   s.RangeHigh = QStringLiteral("-10");
   StartHeating(s);
   const double minute = 1 / 1440.0;
-  ASSERT_TRUE(WaitUntil([&] { return !Rows().isEmpty() && ParsedRows().last().Time - ParsedRows().first().Time > 1.5 * minute; }, 60000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return !Rows().isEmpty() && ParsedRows().last().Time - ParsedRows().first().Time > 1.5 * minute;
+      },
+      60000));
   Form1().OpenComm->click();  // Suspend
   QCoreApplication::processEvents();
   const TChart& chart = *Form1().Chart1;

@@ -76,7 +76,8 @@ class TUserCommands {
     std::lock_guard lock(mutex_);
     waiting_.push_back(std::move(command));
   }
-  double LongestMs() const { return longestMs_; }  // the window's thread only
+  double LongestMs() const { return longestMs_; }        // the window's thread only
+  double LongestOwnMs() const { return longestOwnMs_; }  // the same, less waiting for a processor
 
  private:
   void RunWaiting() {
@@ -87,16 +88,27 @@ class TUserCommands {
     }
     for (auto& command : commands) {
       QElapsedTimer took;
+      const double queuedBefore = QueuedMs();
       took.start();
       command();
-      longestMs_ = std::max(longestMs_, double(took.nsecsElapsed()) / 1e6);
+      const double ms = double(took.nsecsElapsed()) / 1e6;
+      longestMs_ = std::max(longestMs_, ms);
+      longestOwnMs_ = std::max(longestOwnMs_, ms - (QueuedMs() - queuedBefore));
     }
+  }
+  // The thread's run-queue wait so far: time the machine gave its processors to others.
+  static double QueuedMs() {
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() / 1e6 : 0;
   }
 
   QTimer timer_;
   std::mutex mutex_;  // the disturbing thread posts while the window's thread takes
   std::deque<std::function<void()>> waiting_;
   double longestMs_ = 0;
+  double longestOwnMs_ = 0;
 };
 
 class FaultSoakTest : public MeasuringTest {
@@ -301,20 +313,26 @@ TEST_F(FaultSoakTest, NeverHangsAnswersPromptlyAndLogsEveryShownReadingInOrder) 
   std::printf("  messages: %s\n", qPrintable(errorTexts.join(QStringLiteral(", "))));
   std::printf(
       "window over %zu turns of %d ms: late by at most %.1f ms (99th percentile %.1f ms); of that the "
-      "program's own share at most %.1f ms (processor time between turns at most %.1f ms), the rest the "
-      "machine's (waiting for a processor at most %.1f ms, the machine stalled at most %.1f ms); longest "
-      "user command %.1f ms\n",
+      "program's own share at most %.1f ms (working %.1f ms, waiting on its own %.1f ms; processor time "
+      "between turns at most %.1f ms), the rest the machine's (waiting for a processor at most %.1f ms, "
+      "the machine stalled at most %.1f ms); longest user command %.1f ms (its own share %.1f ms)\n",
       latency.Turns, TLatencyProbe::kPeriodMs, latency.MaxLateMs, latency.P99LateMs, latency.MaxOwnMs,
-      latency.MaxBusyMs, latency.MaxQueueMs, latency.MaxStallMs, commands_.LongestMs());
+      latency.MaxOwnBusyMs, latency.MaxOwnBlockedMs, latency.MaxBusyMs, latency.MaxQueueMs,
+      latency.MaxStallMs, commands_.LongestMs(), commands_.LongestOwnMs());
   EXPECT_GE(rounds_.load(), 1);
   EXPECT_GT(logged.Placeholders, 0);  // silent and late replies came
   EXPECT_GT(check.Irregular, 0);      // and garbage
   EXPECT_GT(logErrors, 0u);           // the log failed, and said so
   EXPECT_GT(shown.Shown().size(), size_t(Seconds()) * 10);
   // Sanitizers and unoptimised builds are several times slower: there the figures are only printed.
+  // A turn held up by the program's own waiting (a lock, a file, a sleep) fails at 100 ms whatever
+  // the processor; its own work gets room for a processor several times slower than this one
+  // (about 2 ms here), which still fails a redraw or handler that blocks for a noticeable time.
+  // Time spent waiting for a processor the machine gave to others is not the program's.
   if (kTimesHold) {
-    EXPECT_LT(latency.MaxOwnMs, 100.0);
-    EXPECT_LT(commands_.LongestMs(), 100.0);
+    EXPECT_LT(latency.MaxOwnBlockedMs, 100.0);
+    EXPECT_LT(latency.MaxOwnBusyMs, 250.0);
+    EXPECT_LT(commands_.LongestOwnMs(), 250.0);
   }
 }
 

@@ -32,7 +32,11 @@ class TLatencyProbe {
     std::size_t Turns = 0;
     double MaxLateMs = 0;  // as felt, the machine's share included
     double P99LateMs = 0;
-    double MaxOwnMs = 0;    // the program's own share of a turn's lateness
+    double MaxOwnMs = 0;  // the program's own share of a turn's lateness
+    // That share split: the thread working on a processor (grows on a slower processor) and the
+    // thread waiting on something of its own (a lock, a file, a sleep; the processor's speed aside).
+    double MaxOwnBusyMs = 0;
+    double MaxOwnBlockedMs = 0;
     double MaxBusyMs = 0;   // processor time of the thread between two turns
     double MaxQueueMs = 0;  // run-queue wait of the thread between two turns
     double MaxStallMs = 0;  // the control thread's lateness beyond its own run-queue wait
@@ -88,7 +92,10 @@ class TLatencyProbe {
       f.MaxLateMs = std::max(f.MaxLateMs, lateMs);
       f.MaxBusyMs = std::max(f.MaxBusyMs, busyMs);
       f.MaxQueueMs = std::max(f.MaxQueueMs, queueMs);
-      f.MaxOwnMs = std::max(f.MaxOwnMs, lateMs - queueMs - stallMs);
+      const double ownMs = lateMs - queueMs - stallMs;
+      f.MaxOwnMs = std::max(f.MaxOwnMs, ownMs);
+      f.MaxOwnBusyMs = std::max(f.MaxOwnBusyMs, std::min(ownMs, busyMs));
+      f.MaxOwnBlockedMs = std::max(f.MaxOwnBlockedMs, ownMs - busyMs);
     }
     for (std::size_t j = 1; j < controlTurns_.size(); ++j)
       f.MaxStallMs = std::max(f.MaxStallMs, ControlStallMs(j));

@@ -79,7 +79,9 @@ std::vector<TSimRecord> TSimulator::Records() const {
   for (std::string line; std::getline(in, line);) {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
-    records.push_back({std::stod(line.substr(0, tab)), line.substr(tab + 1)});
+    const size_t fault = line.find('\t', tab + 1);  // the command's own tabs are written as "\t"
+    records.push_back({std::stod(line.substr(0, tab)), line.substr(tab + 1, fault - tab - 1),
+                       fault == std::string::npos ? std::string() : line.substr(fault + 1)});
   }
   return records;
 }

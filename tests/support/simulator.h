@@ -13,6 +13,7 @@
 struct TSimRecord {
   double Ms = 0.0;      // milliseconds since the simulator started
   std::string Command;  // as recorded: "\r" for CR and so on (see thermolog-sim --help)
+  std::string Fault;    // "silent", "late" or "garbage" when --faults changed the reply, else ""
 };
 
 class TSimulator {
@@ -26,6 +27,7 @@ class TSimulator {
 
   bool Ready() const { return ready_; }
   const std::string& LinkPath() const { return link_; }
+  const std::string& RecordPath() const { return record_; }
   const std::string& Device() const { return device_; }  // the pseudo-terminal now behind the link
   std::string Output() const { return output_; }         // everything it printed on standard error
 

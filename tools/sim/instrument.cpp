@@ -49,8 +49,9 @@ std::optional<TValueSpec> ParseValueSpec(std::string_view text, std::string* err
   }
   if (parts[0] == "heat") {
     behaviour.Kind = TValueKind::Heat;
-    if (parts.size() != 4 || !ToNumber(parts[1], &behaviour.Start) || !ToNumber(parts[2], &behaviour.Target) ||
-        !ToNumber(parts[3], &behaviour.Seconds) || behaviour.Seconds < 0)
+    if (parts.size() != 4 || !ToNumber(parts[1], &behaviour.Start) ||
+        !ToNumber(parts[2], &behaviour.Target) || !ToNumber(parts[3], &behaviour.Seconds) ||
+        behaviour.Seconds < 0)
       return fail("expected heat:FROM:TO:SECONDS");
     return behaviour;
   }
@@ -123,8 +124,12 @@ std::vector<std::string> TakeCommands(TInstrument& instrument, std::string_view 
 }
 
 std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, double simSeconds) {
+  instrument.LastFault = TDelivery::Normal;
   const int channel = QueriedChannel(instrument, command);
   if (channel == 0) return std::nullopt;
+  if (instrument.Config.QueryStepSeconds > 0)
+    simSeconds = instrument.Config.QueryStepSeconds * double(instrument.Queries);
+  ++instrument.Queries;
   const TChannelSpec& behaviour = instrument.Config.Channels[size_t(channel)];
   TDelivery delivery = behaviour.Delivery;
   int lateMs = behaviour.LateMs;
@@ -134,6 +139,7 @@ std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, 
     static constexpr TDelivery kFaults[] = {TDelivery::Silent, TDelivery::Late, TDelivery::Garbage};
     delivery = kFaults[std::uniform_int_distribution<int>(0, 2)(instrument.FaultRandom)];
     lateMs = faults.LateMs;
+    instrument.LastFault = delivery;
   }
   switch (delivery) {
     case TDelivery::Silent:

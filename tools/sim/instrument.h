@@ -53,6 +53,9 @@ struct TSimConfig {
   TFaults Faults;
   unsigned Seed = 1;   // of the garbage bytes
   double Speed = 1.0;  // simulated seconds per real second
+  // When above 0, simulated time moves on by this much with every query answered, instead of with
+  // real time: the profiles then follow the querying program's passes, however fast it runs.
+  double QueryStepSeconds = 0.0;
 };
 
 TSimConfig DefaultConfig();
@@ -68,6 +71,8 @@ struct TInstrument {
   std::string Pending;  // bytes of a command whose "\r" has not come yet
   std::mt19937 GarbageRandom;
   std::mt19937 FaultRandom;
+  long long Queries = 0;                    // answered queries so far (see QueryStepSeconds)
+  TDelivery LastFault = TDelivery::Normal;  // what the faults made of the latest query
 };
 
 TInstrument MakeInstrument(const TSimConfig& config);

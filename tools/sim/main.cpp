@@ -17,6 +17,8 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "instrument.h"
 #include "sim_options.h"
@@ -95,12 +97,27 @@ void RemoveLink(const std::string& link, const std::string& target) {
   if (n > 0 && std::string(buffer, size_t(n)) == target) ::unlink(link.c_str());
 }
 
+const char* FaultName(TDelivery delivery) {
+  switch (delivery) {
+    case TDelivery::Silent:
+      return "silent";
+    case TDelivery::Late:
+      return "late";
+    case TDelivery::Garbage:
+      return "garbage";
+    case TDelivery::Normal:
+      break;
+  }
+  return "";
+}
+
 class TRecorder {
  public:
   TRecorder(FILE* out, SteadyClock::time_point start) : out_(out), start_(start) {}
-  void Write(std::string_view command, SteadyClock::time_point when) {
+  // `fault`: what the random faults made of the command's reply ("" when they left it alone).
+  void Write(std::string_view command, SteadyClock::time_point when, const char* fault = "") {
     const double ms = std::chrono::duration<double, std::milli>(when - start_).count();
-    std::fprintf(out_, "%.3f\t%s\n", ms, EscapeBytes(command).c_str());
+    std::fprintf(out_, "%.3f\t%s%s%s\n", ms, EscapeBytes(command).c_str(), *fault ? "\t" : "", fault);
     std::fflush(out_);
   }
 
@@ -130,7 +147,9 @@ int Run(const TSimOptions& options) {
   const int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC);
 
   TInstrument instrument = MakeInstrument(options.Config);
-  std::deque<TPendingReply> pending;  // late replies, in order of their due time
+  std::deque<TPendingReply> pending;                          // late replies, in order of their due time
+  std::vector<std::pair<std::string, const char*>> received;  // commands of this turn, with their fault
+  SteadyClock::time_point now = start;
   TPty pty;
   std::string error;
   auto plug = [&]() {
@@ -170,10 +189,9 @@ int Run(const TSimOptions& options) {
     if (count == 2 && (fds[1].revents & POLLIN)) {
       char buffer[256];
       const ssize_t n = ::read(pty.Master, buffer, sizeof buffer);
-      const auto now = SteadyClock::now();
+      now = SteadyClock::now();
       if (n > 0) {
-        for (const std::string& command : TakeCommands(instrument, std::string_view(buffer, size_t(n)))) {
-          recorder.Write(command, now);
+        for (std::string& command : TakeCommands(instrument, std::string_view(buffer, size_t(n)))) {
           const double simSeconds = std::chrono::duration<double>(now - start).count() * options.Config.Speed;
           if (auto reply = Answer(instrument, command, simSeconds)) {
             TPendingReply item{now + std::chrono::milliseconds(reply->DelayMs), std::move(reply->Bytes)};
@@ -181,6 +199,7 @@ int Run(const TSimOptions& options) {
             while (at != pending.begin() && std::prev(at)->Due > item.Due) --at;
             pending.insert(at, std::move(item));
           }
+          received.push_back({std::move(command), FaultName(instrument.LastFault)});
         }
       }
     }
@@ -191,6 +210,10 @@ int Run(const TSimOptions& options) {
       }
       pending.pop_front();
     }
+    // Recorded once the replies due now are on the line, so a command seen in the record has its
+    // prompt reply already sent.
+    for (const auto& [command, fault] : received) recorder.Write(command, now, fault);
+    received.clear();
     if (fds[0].revents & POLLIN) {
       signalfd_siginfo info{};
       if (::read(signalFd, &info, sizeof info) != ssize_t(sizeof info)) continue;

@@ -43,6 +43,9 @@ std::string ApplyOption(TSimOptions& options, std::string_view name, std::string
     config.Channels[size_t(channel)] = *behaviour;
   } else if (name == "--speed") {
     if (!ToDouble(value, &config.Speed) || config.Speed <= 0) return "--speed takes a positive number";
+  } else if (name == "--query-step") {
+    if (!ToDouble(value, &config.QueryStepSeconds) || config.QueryStepSeconds <= 0)
+      return "--query-step takes a positive number";
   } else if (name == "--seed") {
     if (!ToUnsigned(value, &config.Seed)) return "--seed takes a whole number";
   } else if (name == "--faults") {
@@ -126,6 +129,9 @@ talk to them as to a serial port.
                                                  signs and points among them)
   --speed F            simulated time runs F times as fast as real time (default 1): the profiles
                        above use real seconds since start x F; late replies are in real time.
+  --query-step S       simulated time moves on by S seconds with every query answered instead of with
+                       real time (so the profiles follow the querying program's passes, whatever the
+                       machine's speed); the first query is answered at 0.
   --faults SEED:RATE[:LATE_MS]
                        each answered query becomes, with probability RATE (0..1), silent, late
                        (LATE_MS real milliseconds, default 2500) or garbage, chosen evenly; SEED makes
@@ -134,7 +140,9 @@ talk to them as to a serial port.
   --record FILE        record every received command to FILE instead of standard output, one line per
                        command, flushed at once: milliseconds since start with three decimals, a tab,
                        the command with "\r", "\n", "\t", "\\" and "\xHH" for other bytes outside
-                       printable ASCII. Bytes not ended by "\r" are recorded when the simulator stops.
+                       printable ASCII; a third field "silent", "late" or "garbage" when --faults
+                       changed the reply. A command is recorded once its prompt reply has been sent.
+                       Bytes not ended by "\r" are recorded when the simulator stops.
   --with-parent        end (as on SIGTERM) when the process that started it ends, so a test that
                        crashes leaves no simulator behind.
   --help               this text.
