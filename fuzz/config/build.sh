@@ -19,5 +19,6 @@ clang++ -std=c++20 -g -O1 -fPIC -Wall -Wextra \
   "$here/fuzz_config.cpp" \
   "$root/src/files/config_file.cpp" "$root/src/files/code_page.cpp" "$root/src/files/io_error.cpp" \
   "$root/src/files/posix_file.cpp" "$root/src/files/text_lines.cpp" "$root/src/frame/settings.cpp" \
+  "$root/src/frame/texts.cpp" "$root/app/edition_en.cpp" \
   $(pkg-config --libs Qt6Core) -o "$out/fuzz_config"
 echo "$out/fuzz_config"

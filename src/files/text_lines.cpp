@@ -1,5 +1,7 @@
 #include "files/text_lines.h"
 
+#include "frame/texts.h"
+
 namespace {
 constexpr qsizetype kChunk = 64 * 1024;
 }
@@ -18,7 +20,7 @@ bool TLineReader::Fill() {
   if (n < 0) {
     buffer_.resize(old);
     error_ = in_.errorString();
-    if (error_.isEmpty()) error_ = QStringLiteral("Read error");
+    if (error_.isEmpty()) error_ = ReadErrorText();
     return false;
   }
   buffer_.resize(old + qsizetype(n));
@@ -36,7 +38,7 @@ TLineReader::TStatus TLineReader::Next(QByteArray* line) {
     qsizetype i = start_ + scanned_;
     while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
     if (i - start_ > maxLineBytes_) {
-      error_ = QStringLiteral("Line %1 is too long").arg(lineNumber_ + 1);
+      error_ = LineTooLongText(lineNumber_ + 1);
       return lrError;
     }
     if (i < size) {

@@ -63,3 +63,20 @@ QString LogNotWrittenText(const QString& error) {
             "Plik pomiarów nie zapisany (%1): odczyty czekają na zapis.")
       .arg(error);
 }
+
+QString ReadErrorText() { return Tr("Read error", "Błąd odczytu"); }
+
+QString LineTooLongText(int lineNumber) {
+  return Tr("Line %1 is too long", "Wiersz %1 jest za długi").arg(lineNumber);
+}
+
+QString PrinterMissingText(const QString& printer) {
+  return Tr("The printer \"%1\" is not available.", "Drukarka \"%1\" jest niedostępna.").arg(printer);
+}
+
+QString PrintNotStartedText(const QString& where) {
+  return Tr("The print job could not be started on \"%1\".", "Nie można rozpocząć wydruku na \"%1\".")
+      .arg(where);
+}
+
+QString PrintFailedText() { return Tr("The print job failed.", "Wydruk nie powiódł się."); }

@@ -21,3 +21,10 @@ QString CloseQuestion();
 QString SearchingText();
 QString TryingPortText(int port, const QString& device);
 QString LogNotWrittenText(const QString& error);
+
+// Errors of reading a text file and of printing, beside the system's input/output error texts.
+QString ReadErrorText();
+QString LineTooLongText(int lineNumber);
+QString PrinterMissingText(const QString& printer);
+QString PrintNotStartedText(const QString& where);
+QString PrintFailedText();

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "files/code_page.h"
+#include "frame/texts.h"
 #include "test_files.h"
 
 namespace {
@@ -458,7 +459,7 @@ TEST(ConfigFile, DamagedFilesLoadOrFailClearly) {
 TEST(ConfigFile, OverlongLineIsAnError) {
   const TConfigLoad load = Parse(WithLine(7, QByteArray(5 << 20, 'a')));
   EXPECT_FALSE(load.Ok);
-  EXPECT_EQ(load.Error, QStringLiteral("Line 7 is too long"));
+  EXPECT_EQ(load.Error, LineTooLongText(7));
 }
 
 TEST(ConfigFile, ReadErrorOfTheDeviceFailsTheLoad) {

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 
+#include "frame/texts.h"
+
 namespace {
 
 // Every line of `bytes`, or "<error>" as the last entry when the reader stopped on one.
@@ -68,7 +70,7 @@ TEST(LineReader, TooLongLineStopsWithAnError) {
   QByteArray line;
   EXPECT_EQ(reader.Next(&line), TLineReader::lrLine);
   EXPECT_EQ(reader.Next(&line), TLineReader::lrError);
-  EXPECT_EQ(reader.ErrorText(), QStringLiteral("Line 2 is too long"));
+  EXPECT_EQ(reader.ErrorText(), LineTooLongText(2));
 }
 
 }  // namespace

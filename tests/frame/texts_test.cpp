@@ -1,9 +1,10 @@
+#include "frame/texts.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include "frame/edition.h"
-#include "frame/texts.h"
 
 namespace {
 
@@ -33,6 +34,33 @@ TEST(Texts, AboutBoxHasSevenLines) {
     EXPECT_EQ(lines[0], QString::fromUtf8("Ravlo 9 - Wielokanałowy rejestrator temperatury"));
     EXPECT_EQ(lines[2], QString::fromUtf8("wersja 2.96 14 październik 2020"));
   }
+}
+
+// The texts the program sets beside its windows' captions: the status bar and the errors of reading
+// and printing are in the edition's language, never English in thermolog-pl.
+TEST(Texts, StatusAndErrorTextsAreInTheEditionsLanguage) {
+  const struct {
+    QString Shown;
+    const char* English;
+  } texts[] = {
+      {SearchingText(), "Looking for the instrument..."},
+      {TryingPortText(33, QStringLiteral("/dev/ttyS0")), "Trying COM33 (/dev/ttyS0)..."},
+      {LogNotWrittenText(QStringLiteral("Disk full")),
+       "Log not written (Disk full): readings are kept until it can be."},
+      {ReadErrorText(), "Read error"},
+      {LineTooLongText(7), "Line 7 is too long"},
+      {PrinterMissingText(QStringLiteral("P1")), "The printer \"P1\" is not available."},
+      {PrintNotStartedText(QStringLiteral("/x.pdf")), "The print job could not be started on \"/x.pdf\"."},
+      {PrintFailedText(), "The print job failed."},
+  };
+  for (const auto& t : texts) {
+    if (Edition().EnglishTexts) {
+      EXPECT_EQ(t.Shown, QString::fromUtf8(t.English));
+    } else {
+      EXPECT_NE(t.Shown, QString::fromUtf8(t.English));
+    }
+  }
+  if (!Edition().EnglishTexts) EXPECT_EQ(LineTooLongText(7), QString::fromUtf8("Wiersz 7 jest za długi"));
 }
 
 }  // namespace

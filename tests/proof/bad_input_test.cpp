@@ -17,6 +17,7 @@
 #include "files/code_page.h"
 #include "files/log_file.h"
 #include "files/log_replay.h"
+#include "frame/texts.h"
 #include "proof/build_kind.h"
 #include "proof/log_check.h"
 #include "proof/scratch_disk.h"
@@ -374,9 +375,7 @@ TEST_F(BadInputTest, PrintFileNamesGiveTheirFileOrAClearMessage) {
   ASSERT_EQ(Start(), 0);
   TScratchDisk stick(Path(QStringLiteral("stick")), 1 << 20);
   stick.MakeReadOnly();
-  auto cannotStart = [](const QString& name) {
-    return QStringLiteral("The print job could not be started on \"%1\".").arg(name);
-  };
+  auto cannotStart = [](const QString& name) { return PrintNotStartedText(name); };
   const QString missingFolder = Path(QString::fromUtf8("brak folderu ąę/wydruk.pdf"));
   const QString folder = Path(QString());
   const QString protectedDisk = Path(QStringLiteral("stick/wydruk.pdf"));
@@ -441,7 +440,7 @@ TEST_F(BadInputTest, ADamagedConfigurationLoadsLenientlyOrStopsTheStartWithItsMe
        QStringLiteral("'x' is not a valid integer value")},
       {"a colour that is no number", ConfigWithLine(40, "czerwony"), QStringLiteral("Invalid numeric input")},
       {"a colour beyond 32 bits", ConfigWithLine(41, "99999999999"), QStringLiteral("Invalid numeric input")},
-      {"a line of 5 MB", ConfigWithLine(7, QByteArray(5 << 20, 'a')), QStringLiteral("Line 7 is too long")},
+      {"a line of 5 MB", ConfigWithLine(7, QByteArray(5 << 20, 'a')), LineTooLongText(7)},
       {"random bytes", RandomBytes(4096, 4), QString(), 0, false},
       {"random bytes with line ends", RandomBytes(4096, 5).replace('\x01', '\n'), QString(), 0, false},
       {"random bytes in every line of text", RandomTextLines(), QString(), 4},

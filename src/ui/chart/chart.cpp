@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/texts.h"
 #include "ui/chart/auto_range.h"
 #include "ui/chart/axis_tickers.h"
 #include "ui/chart/line_plottable.h"
@@ -501,17 +502,17 @@ QString TChart::PrintLandscape(QPrinter& printer) {
   // way to a printer, and with them everything QCustomPlot clips.
   QCPPainter painter;
   if (!printer.isValid()) {
-    error = QStringLiteral("The printer \"%1\" is not available.").arg(printer.printerName());
+    error = PrinterMissingText(printer.printerName());
   } else if (!painter.begin(&printer)) {
     const QString where =
         printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-    error = QStringLiteral("The print job could not be started on \"%1\".").arg(where);
+    error = PrintNotStartedText(where);
   } else {
     const QRect page(0, 0, printer.width(), printer.height());
     const QTransform& device = painter.deviceTransform();
     // Paper is white: the window face colour belongs to the screen.
     Draw(painter, page, std::hypot(device.m11(), device.m12()), Qt::white);
-    if (!painter.end()) error = QStringLiteral("The print job failed.");
+    if (!painter.end()) error = PrintFailedText();
   }
   printer.setPageOrientation(previous);
   return error;
