@@ -2,7 +2,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <thread>
 
 #include "device/commands.h"
@@ -74,8 +76,10 @@ class SoakTest : public MeasuringTest {
  protected:
   // Lets the windows work for a while; the pass for channel 1 waits for them.
   static void Run(int realMs) {
-    const auto until = SteadyClock::now() + std::chrono::milliseconds(realMs);
-    while (SteadyClock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The event loop itself, as the program runs it: it sleeps until the next event comes.
+    QEventLoop loop;
+    QTimer::singleShot(realMs, &loop, &QEventLoop::quit);
+    loop.exec();
   }
   int CompleteRows() { return int(Log().count("\r\n")) - 3; }
 
@@ -93,9 +97,10 @@ TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
   s.ChannelCount = 9;
   for (int k = 1; k <= 9; ++k) s.LineShown[k] = true;
   StartWith({"--faults", "7:0.05:20", "--channel", "5=garbage", "--channel", "6=ramp:-40:0.01"}, s);
-  // Connecting at the fixture's pace, then measuring a thousand times as fast as real time.
+  // Connecting at the fixture's pace, then measuring with pauses 100 000 times shorter: the wait for
+  // a reply keeps pace with the simulator, so the pauses only need to be short.
   ASSERT_TRUE(Connect());
-  fast_ = std::make_unique<TPacedClock>(clock_->Now(), 1000.0, program_.State, sim_->RecordPath());
+  fast_ = std::make_unique<TPacedClock>(clock_->Now(), 100000.0, program_.State, sim_->RecordPath());
   SetClock(fast_.get());
   Press();
   const int rows = (Passes() + 8) / 9;

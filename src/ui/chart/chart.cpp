@@ -124,7 +124,12 @@ TChart::TChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) 
 
   // Axes and legend are brought up to date right before every redraw, so a burst of changes
   // costs one computation.
-  connect(plot_, &QCustomPlot::beforeReplot, this, &TChart::PrepareDraw);
+  connect(plot_, &QCustomPlot::beforeReplot, this, [this] {
+    sinceRedraw_.start();
+    PrepareDraw();
+  });
+  redraw_.setSingleShot(true);
+  connect(&redraw_, &QTimer::timeout, this, [this] { plot_->replot(QCustomPlot::rpRefreshHint); });
   Changed();
 }
 
@@ -135,7 +140,14 @@ void TChart::resizeEvent(QResizeEvent* event) {
   plot_->setGeometry(rect());
 }
 
-void TChart::Changed() { plot_->replot(QCustomPlot::rpQueuedReplot); }
+// One redraw for all the changes of an event-loop turn, and at most one a frame: readings that come
+// faster than the eye can follow (a burst after a stall, an accelerated run) do not redraw for each.
+void TChart::Changed() {
+  if (redraw_.isActive()) return;
+  constexpr qint64 kFrameMs = 40;
+  const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : kFrameMs;
+  redraw_.start(int(std::max<qint64>(0, kFrameMs - since)));
+}
 
 TLinePlottable* TChart::LineAt(int line) const {
   return line >= 1 && line <= kLines ? lines_[line - 1] : nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstddef>
@@ -153,4 +155,6 @@ class TChart : public QWidget {
   mutable std::array<TLimits, 2> lastAutomatic_{};  // kept for when nothing counts
   bool legendVisible_ = false;
   bool legendStale_ = true;
+  QTimer redraw_;              // the coming redraw, when one is due
+  QElapsedTimer sinceRedraw_;  // real time since the last redraw began
 };

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -658,9 +659,10 @@ TEST(Chart, ManyChangesInOneTurnMakeOneRedraw) {
   for (int i = 0; i < 5000; ++i) chart.AddPoint(1, 45000 + i / 86400.0, 20 + i % 10);
   chart.SetShapeVisible(kStartShape, true);
   EXPECT_EQ(redraws.count(), 0);
-  QCoreApplication::processEvents();
+  // The redraw comes at the latest a frame after the one of show().
+  ASSERT_TRUE(redraws.wait(5000));
   EXPECT_EQ(redraws.count(), 1);
-  QCoreApplication::processEvents();
+  QTest::qWait(100);  // more turns and frames without a change: no redraw
   EXPECT_EQ(redraws.count(), 1);
 }
 
