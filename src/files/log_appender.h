@@ -6,10 +6,14 @@
 #include <vector>
 
 // The pieces one pass of the measurement loop adds to the log (log_file.h gives their bytes).
+// Written in the order OpenRowEnd, RowStart, Value, RowEnd.
 struct TLogPass {
   QByteArray RowStart;  // RowStart(...) in the pass for channel 1, else empty
   QByteArray Value;     // ValueField(...) or PlaceholderField()
   QByteArray RowEnd;    // RowEnd(letter) in the pass for the last channel of the row, else empty
+  // RowEnd(letter) of a row the channel count cut short (lowered below the channel due), so that
+  // the row ends before the next one starts; else empty
+  QByteArray OpenRowEnd{};
 };
 
 struct TAppendResult {
