@@ -1,6 +1,7 @@
 #include "acquisition/measure_cycle.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "acquisition/period.h"
 #include "device/commands.h"
@@ -57,10 +58,21 @@ bool MeasurePass(TCycle& c) {
 
   TSettings settings = c.Settings.Get();
   s.ChannelCount = std::clamp(settings.ChannelCount, 1, 9);
-  if (s.CurrentChannel == 0 || s.CurrentChannel > s.ChannelCount) s.CurrentChannel = 1;
+  // Channel 1 begins a row: in the first pass, after a row's end (also when the count was raised
+  // meanwhile) and when the channel due is beyond a lowered count.
+  if (!c.RowOpen || s.CurrentChannel > s.ChannelCount) s.CurrentChannel = 1;
   const int channel = s.CurrentChannel;
   d.Post([d, channel] { d.ShowChannel(channel); });
 
+  // The command chosen at the end of the pass before followed that pass's channel count; when the
+  // count has changed since, it may name another channel. The switch gets the pause below to settle,
+  // and what it answers is discarded with the stale input.
+  if (Edition().AddressedMeters) {
+    s.QueryCommand = QueryFor(channel);
+  } else if (std::string_view(s.SelectCommand) != SwitchFor(channel)) {
+    s.SelectCommand = SwitchFor(channel);
+    Send(c, s.SelectCommand);
+  }
   if (!Edition().AddressedMeters && !c.Control.Pause(kSwitchedChainPauseMs)) return false;
 
   ReopenIfVanished(s);
@@ -81,7 +93,12 @@ bool MeasurePass(TCycle& c) {
   std::vector<std::function<void()>> shown;
   TLogPass piece;
   const double rowStart = Clock().Now();
-  if (channel == 1) piece.RowStart = RowStart(s.RowNumber, rowStart);
+  if (channel == 1) {
+    // A row cut short by a lower channel count ends before the next one starts.
+    if (c.RowOpen) piece.OpenRowEnd = RowEnd(RowLetter(s));
+    piece.RowStart = RowStart(s.RowNumber, rowStart);
+    c.RowOpen = true;
+  }
   settings = c.Settings.Get();
 
   const bool answered = sent == TSendResult::Sent && ReadAvailable(s, kBufferSize);
@@ -111,11 +128,15 @@ bool MeasurePass(TCycle& c) {
     s.LowLimit[channel] = check.Low;
     c.ChannelAlarm[channel] = check.Level != TAlarmLevel::Inside;
     shown.push_back([d, channel, level = check.Level] { d.ColourField(channel, level); });
-    const bool anyAlarm = std::any_of(c.ChannelAlarm.begin() + 1, c.ChannelAlarm.end(), [](bool a) { return a; });
+    const bool anyAlarm =
+        std::any_of(c.ChannelAlarm.begin() + 1, c.ChannelAlarm.end(), [](bool a) { return a; });
     shown.push_back([d, anyAlarm] { d.ShowAlarm(anyAlarm); });
     if (!Edition().AddressedMeters) Send(c, anyAlarm ? kAlarmOnCommand : kAlarmOffCommand);
   }
-  if (channel == s.ChannelCount) piece.RowEnd = RowEnd(RowLetter(s));
+  if (channel == s.ChannelCount) {
+    piece.RowEnd = RowEnd(RowLetter(s));
+    c.RowOpen = false;
+  }
 
   // After the user confirmed the end nothing more is written.
   if (c.Control.StopRequested()) return false;

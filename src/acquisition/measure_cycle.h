@@ -20,6 +20,7 @@ struct TCycle {
   std::mutex& LogLock;
   TLogAppender Log{};
   std::array<bool, 10> ChannelAlarm{};  // by channel; kept for the life of the thread
+  bool RowOpen = false;                 // a row start is in the log and its row end is not
 };
 
 // One pass: polls one channel. Returns false when the loop must end (Running false or a stop).

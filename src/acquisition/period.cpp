@@ -6,9 +6,10 @@
 
 long long PeriodPartMs(const QString& text, long long unitMs) {
   const std::optional<int> n = ReadWholeNumber(text);
-  // A field the user left half-typed must not stop measuring: it counts as empty.
-  if (!n || *n <= 0) return 0;
-  return std::min<long long>(*n * unitMs, kLongestWaitMs);
+  // A field the user left half-typed must not stop measuring: it counts as empty. A negative
+  // number is a number: it shortens the period (PeriodWaitMs never waits less than nothing).
+  if (!n) return 0;
+  return std::clamp<long long>(*n * unitMs, -kLongestWaitMs, kLongestWaitMs);
 }
 
 long long PeriodWaitMs(long long minutesMs, long long secondsMs, int channelCount) {

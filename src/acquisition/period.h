@@ -7,7 +7,8 @@
 // result is bounded by kLongestWaitMs.
 inline constexpr long long kLongestWaitMs = 31LL * 24 * 3600 * 1000;  // a month
 
-long long PeriodPartMs(const QString& text, long long unitMs);  // empty, "0" or no number: 0
+// The number in `text` × unitMs, within ± kLongestWaitMs; empty or no whole number: 0.
+long long PeriodPartMs(const QString& text, long long unitMs);
 long long PeriodWaitMs(long long minutesMs, long long secondsMs, int channelCount);
 
 // The delay label's text: position + 2 s with addressed meters, + 4 s with the channel switch.

@@ -65,6 +65,10 @@ void TLogAppender::Forget() {
 }
 
 TAppendResult TLogAppender::Append(const QString& path, const TLogPass& pass) {
+  if (!pass.OpenRowEnd.isEmpty()) {
+    kept_.append(pass.OpenRowEnd);
+    restartPoints_.push_back(kept_.size());
+  }
   if (!pass.RowStart.isEmpty()) {
     restartPoints_.push_back(kept_.size());
     kept_.append(pass.RowStart);

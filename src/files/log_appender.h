@@ -6,10 +6,14 @@
 #include <vector>
 
 // The pieces one pass of the measurement loop adds to the log (log_file.h gives their bytes).
+// Written in the order OpenRowEnd, RowStart, Value, RowEnd.
 struct TLogPass {
   QByteArray RowStart;  // RowStart(...) in the pass for channel 1, else empty
   QByteArray Value;     // ValueField(...) or PlaceholderField()
   QByteArray RowEnd;    // RowEnd(letter) in the pass for the last channel of the row, else empty
+  // RowEnd(letter) of a row the channel count cut short (lowered below the channel due), so that
+  // the row ends before the next one starts; else empty
+  QByteArray OpenRowEnd{};
 };
 
 struct TAppendResult {
@@ -31,9 +35,10 @@ struct TAppendResult {
 // at most some 70 kB an hour (one channel, no measuring period), 1.6 MB a day.
 //
 // When the log file is missing (removed or moved away while measuring), the next pass creates it
-// anew and starts it like a log: the header lines the file had, then the row in progress from its
-// row start (its first fields went with the old file), then the kept pieces. The new file can be
-// replayed like any log. When only the directory is gone, the pieces are kept until it is back.
+// anew and starts it like a log: the header lines the file had (or the one given to KnowHeader),
+// then the row in progress from its row start (its first fields went with the old file), then the
+// kept pieces. The new file can be replayed like any log. When only the directory is gone, the
+// pieces are kept until it is back.
 //
 // A pipe without a reader under the log's name fails the pass instead of blocking it.
 // The path is given with every pass: after Save as the kept pieces continue the copy.
@@ -43,6 +48,10 @@ class TLogAppender {
   explicit TLogAppender(bool syncToDisk = true);
 
   TAppendResult Append(const QString& path, const TLogPass& pass);
+
+  // The header written when the instrument was found: a log that is gone by the first pass is
+  // recreated with it. A log found with a header of its own gives that one instead.
+  void KnowHeader(const QByteArray& header) { header_ = header; }
 
   qint64 PendingBytes() const { return pendingBytes_.load(); }  // bytes not yet in the file
   bool Failing() const { return failing_.load(); }

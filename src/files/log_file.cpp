@@ -32,8 +32,12 @@ QString CreateLog(const QString& path) {
 }
 
 QString WriteHeader(const QString& path, double now, const QString& processTemperatureText) {
+  return WriteHeader(path, HeaderLines(now, processTemperatureText));
+}
+
+QString WriteHeader(const QString& path, const QByteArray& headerLines) {
   // The log must exist: it was created at start, and a header never starts a file of its own.
-  return WriteFileWhole(path, O_WRONLY | O_APPEND, HeaderLines(now, processTemperatureText));
+  return WriteFileWhole(path, O_WRONLY | O_APPEND, headerLines);
 }
 
 QByteArray RowStart(int rowNumber, double now) {

@@ -28,6 +28,7 @@ QString CreateLog(const QString& path);
 
 // Appends the three header lines to `path`, which must exist. Returns "" or the error text.
 QString WriteHeader(const QString& path, double now, const QString& processTemperatureText);
+QString WriteHeader(const QString& path, const QByteArray& headerLines);  // HeaderLines(...) given
 
 // "N\tyyyy-MM-dd\tHH:mm:ss\t": date and time both from the one reading `now`, so a row started at
 // midnight never pairs the old day's date with the new day's time.

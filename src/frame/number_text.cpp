@@ -65,8 +65,10 @@ std::optional<int> ReadWholeNumber(const QString& text) {
 }
 
 std::optional<double> ReadSystemDecimal(const QString& text) {
+  QLocale system = QLocale::system();
+  system.setNumberOptions(system.numberOptions() | QLocale::RejectGroupSeparator);  // "1,000" is no number
   bool ok = false;
-  const double v = QLocale::system().toDouble(text.trimmed(), &ok);
+  const double v = system.toDouble(text.trimmed(), &ok);
   if (!ok || !std::isfinite(v)) return std::nullopt;
   return v;
 }

@@ -14,6 +14,6 @@ double ReadDecimal(const QString& text);
 // A whole number read strictly: an optional sign and decimal digits, nothing else, within 32 bits.
 std::optional<int> ReadWholeNumber(const QString& text);
 
-// A decimal number in the system's number format (its decimal separator); blanks around it are
-// allowed, anything else is a conversion error.
+// A decimal number in the system's number format (its decimal separator, no group separators);
+// blanks around it are allowed, anything else is a conversion error.
 std::optional<double> ReadSystemDecimal(const QString& text);

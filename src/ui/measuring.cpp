@@ -114,7 +114,9 @@ void TMeasuring::ConnectFinished() {
         SendCommand(s);
         SleepMs(kIdentifiedPauseMs);
       }
-      error = WriteHeader(s.LogFileName.Get(), Clock().Now(), p_.Form3->Edit29->text());
+      const QByteArray header = HeaderLines(Clock().Now(), p_.Form3->Edit29->text());
+      error = WriteHeader(s.LogFileName.Get(), header);
+      if (error.isEmpty()) header_ = header;
     }
     if (error.isEmpty()) {
       f.OpenComm->setText(Tr("&Measure", "&Mierz"));
@@ -143,6 +145,7 @@ void TMeasuring::Measure() {
     s.MeasureStart = now;
     cycle_ = std::unique_ptr<TCycle>(new TCycle{s, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
     cycle_->Display.RowWork = [this] { RowWork(p_); };
+    cycle_->Log.KnowHeader(header_);  // the log may be gone before the first pass
     // From here on the port and the buffers belong to the measurement thread.
     measureThread_ = std::thread([cycle = cycle_.get()] { MeasureLoop(*cycle); });
     p_.Form3->GroupBox2->setEnabled(false);

@@ -42,6 +42,7 @@ class TMeasuring {
   TRunControl scanControl_;
   TRunControl control_;
   std::mutex logLock_;
+  QByteArray header_;  // the log's header as Connect wrote it
   std::unique_ptr<TCycle> cycle_;
   std::thread scanThread_;
   std::thread measureThread_;

@@ -15,6 +15,8 @@ TEST(Period, WaitAfterTheLastChannel) {
       {"", "10", 4, 0},                {"", "17", 4, 200},     {"", "16", 4, 0},  // 16.8 s of passes
       {"abc", "30", 1, 30000 - 4200},  {"1.5", "", 1, 0},      {"-3", "", 1, 0},
       {"2", "30", 9, 150000 - 9 * 4200},
+      {"2", "-30", 1, 85800},          {"-1", "90", 1, 25800}, {"1", "-50", 4, 0},  // negatives add up
+      {"", "-5", 1, 0},                {"-2147483648", "2147483647", 1, 0},
   };
   for (const auto& c : cases) {
     const long long m = PeriodPartMs(QString::fromLatin1(c.minutes), 60000);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "acquisition/time_window.h"
 
 namespace {
@@ -62,6 +64,8 @@ TEST(TimeWindow, ManualTemperatureRange) {
   EXPECT_EQ(ManualTemperatureRange(s)->Min, 100.0);
   EXPECT_EQ(ManualTemperatureRange(s)->Max, 300.0);
   s.RangeHigh = QStringLiteral("high");
+  EXPECT_FALSE(ManualTemperatureRange(s).has_value());
+  s.RangeHigh = QStringLiteral("1") + QLocale::system().groupSeparator() + QStringLiteral("000");  // "1,000"
   EXPECT_FALSE(ManualTemperatureRange(s).has_value());
 }
 

@@ -5,7 +5,9 @@
 #include <QTimer>
 
 #include "../device/pty_pair.h"
+#include "device/commands.h"
 #include "files/log_file.h"
+#include "files/log_replay.h"
 #include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "measuring_fixture.h"
@@ -68,6 +70,58 @@ TEST_F(MeasuringTest, ALogThatCannotBeWrittenIsReportedOnceAndLosesNoReading) {
   EXPECT_TRUE(log.startsWith(HeaderLines(start_, QStringLiteral("56")).left(29)));
   EXPECT_EQ(dialogs_.Messages().size(), messagesBefore + 1);
 }
+
+struct RemovalCase {
+  const char* name;
+  bool duringTheFirstPass;  // else between Connect and Measure
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
+class LogRemovedBeforeTheFirstRowTest : public MeasuringTest,
+                                        public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(LogRemovedBeforeTheFirstRowTest, IsRecreatedWithTheHeaderOfConnect) {
+  StartWith({"--channel", "1=const:33.3"}, OneChannel());
+  ASSERT_TRUE(Connect());
+  const QByteArray header = Log();
+  ASSERT_TRUE(header.startsWith("VRAXO"));
+  const QString log = Path(QStringLiteral("talvek1.txt"));
+  if (GetParam().duringTheFirstPass) {
+    clock_->HoldAt([](long long ms) { return ms == kQueryPauseMs; });  // waiting for channel 1's reply
+    Press();
+    ASSERT_TRUE(WaitUntil([this] { return clock_->Held(); }));
+    ASSERT_TRUE(QFile::remove(log));
+    clock_->Release();
+  } else {
+    ASSERT_TRUE(QFile::remove(log));
+    Press();
+  }
+  ASSERT_TRUE(WaitForRows(2));
+  Press();  // Suspend: the file stays as it is while it is read
+  EXPECT_TRUE(Log().startsWith(header + "0\t2024-03-05\t")) << Log().constData();
+
+  // It reads back like any log: its date and process temperature, and every row from the first.
+  std::vector<TReplayRow> rows;
+  const TReplayResult replay = ReplayLogFile(
+      log, [] {}, [&](const TReplayRow& row) { rows.push_back(row); });
+  EXPECT_EQ(replay.Error, QString());
+  EXPECT_EQ(replay.DateText, QStringLiteral("2024-03-05"));
+  EXPECT_EQ(replay.ProcessTemperature, QStringLiteral("56"));
+  ASSERT_GE(rows.size(), 2u);
+  for (const TReplayRow& row : rows) {
+    if (row.Fields & 1u) {  // a reply late on a busy machine gives no point
+      EXPECT_EQ(row.Y[0], 33.3);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, LogRemovedBeforeTheFirstRowTest,
+                         ::testing::Values(RemovalCase{"BetweenConnectAndMeasure", false},
+                                           RemovalCase{"WhileTheFirstPassWaits", true}),
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(MeasuringTest, SaveAsThatCannotCopyKeepsLoggingToTheCurrentFile) {
   StartWith({}, OneChannel());

@@ -12,6 +12,7 @@
 #include "frame/date_time.h"
 #include "frame/edition.h"
 #include "frame/texts.h"
+#include "holding_clock.h"
 #include "support/simulator.h"
 #include "ui/form_fixture.h"
 #include "ui/measuring.h"
@@ -26,10 +27,11 @@ class MeasuringTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     start_ = ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 0)));
-    clock_ = std::make_unique<TAcceleratedClock>(start_, kFactor);
+    clock_ = std::make_unique<THoldingClock>(start_, kFactor);
     SetClock(clock_.get());
   }
   void TearDown() override {
+    clock_->Release();  // a test that failed while holding a pause must not keep the thread there
     if (program_.Measuring) program_.Measuring->Shutdown();
     SetClock(nullptr);
     SetPortResolver(nullptr);
@@ -100,7 +102,7 @@ class MeasuringTest : public FormTest {
   }
 
   double start_ = 0;
-  std::unique_ptr<TAcceleratedClock> clock_;
+  std::unique_ptr<THoldingClock> clock_;
   std::unique_ptr<TAcceleratedClock> measureClock_;
   std::unique_ptr<TSimulator> sim_;
 };

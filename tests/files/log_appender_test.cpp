@@ -211,6 +211,30 @@ TEST_F(LogAppender, LogMovedAwayMidRowStartsANewLog) {
   EXPECT_EQ(ReadBytes(path_), header_ + run.expected.mid(done.size()));
 }
 
+TEST_F(LogAppender, ARowCutShortEndsBeforeTheNextAlsoInARecreatedLog) {
+  TLogAppender log;
+  TRun run(3);
+  for (int pass = 0; pass < 2; ++pass) ASSERT_TRUE(log.Append(path_, run.Next()).Written);  // row 0: 2 of 3
+  const QByteArray rowHead = run.expected;
+  ASSERT_TRUE(QFile::remove(path_));
+
+  // The channel count went down to 2 after channel 2: the next pass is channel 1 of row 1.
+  TLogPass pass;
+  pass.OpenRowEnd = RowEnd('P');
+  pass.RowStart = RowStart(1, At(2024, 3, 5, 10, 1, 0));
+  pass.Value = ValueField("+0021.0");
+  EXPECT_TRUE(log.Append(path_, pass).Recreated);
+  EXPECT_EQ(ReadBytes(path_), header_ + rowHead + pass.OpenRowEnd + pass.RowStart + pass.Value);
+
+  // Removed again: the new log begins with the row in progress, not with the end of the one before.
+  ASSERT_TRUE(QFile::remove(path_));
+  TLogPass next;
+  next.Value = ValueField("+0022.0");
+  next.RowEnd = RowEnd('N');
+  EXPECT_TRUE(log.Append(path_, next).Recreated);
+  EXPECT_EQ(ReadBytes(path_), header_ + pass.RowStart + pass.Value + next.Value + next.RowEnd);
+}
+
 TEST_F(LogAppender, MissingDirectoryKeepsPiecesUntilItIsBack) {
   const QString sub = dir_.filePath(QStringLiteral("stick"));
   ASSERT_TRUE(QDir().mkdir(sub));

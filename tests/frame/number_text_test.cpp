@@ -50,4 +50,18 @@ TEST(ReadSystemDecimal, UsesTheSystemSeparator) {
   EXPECT_EQ(ReadSystemDecimal(QStringLiteral("abc")), std::nullopt);
 }
 
+TEST(ReadSystemDecimal, RefusesGroupSeparators) {
+  // "1,000" with the C locale's separators: a number to the eye, not to the reader.
+  const QLocale system = QLocale::system();
+  const QString group = system.groupSeparator();
+  const QString point = system.decimalPoint();
+  ASSERT_NE(group, point);
+  const QString texts[] = {
+      QStringLiteral("1") + group + QStringLiteral("000"),
+      QStringLiteral("-12") + group + QStringLiteral("345") + point + QStringLiteral("5"),
+      QStringLiteral("1") + group + QStringLiteral("0"), group + QStringLiteral("5")};
+  for (const QString& text : texts) EXPECT_EQ(ReadSystemDecimal(text), std::nullopt) << text.toStdString();
+  EXPECT_EQ(ReadSystemDecimal(QStringLiteral(" 1000 ")), 1000.0);
+}
+
 }  // namespace
