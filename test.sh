@@ -2,12 +2,14 @@
 # Installs what is missing, builds both programs and the tests, and runs every test, the quick ones
 # first: a failure there ends the run at once with its reason.
 #  1. the normal build, and every test but the long ones (the gate);
-#  2. the long tests (labels soak, proof, proof-soak, kill, packaging), those that measure or load
-#     the machine one at a time;
+#  2. the long tests (labels soak, proof, proof-soak, kill, packaging): they take real time more
+#     than processor time, so they run beside step 3 and are waited for at the end;
 #  3. the whole suite but the soaks and packaging under AddressSanitizer and
 #     UndefinedBehaviorSanitizer, and the threaded tests (THREADED in tests/) under ThreadSanitizer;
 #  4. short runs of the fuzz targets on their corpora (label fuzz).
-# THERMOLOG_QUICK=1 runs the normal build's tests only (steps 1 and 2).
+# Every build carries line tables only (-g1): enough for a sanitizer's or debugger's stack, at two
+# thirds of the compile time of full debug information.
+# THERMOLOG_QUICK=1 runs the normal build's tests only (steps 1 and 2, one after the other).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
@@ -28,11 +30,19 @@ tests() {  # build-dir what ctest-args...
 }
 
 step "normal build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || failed "configuring the normal build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  >/dev/null || failed "configuring the normal build"
 cmake --build build -j"$jobs" || failed "the normal build"
 tests build "the gate: every test but the long ones" -LE "$long|fuzz"
-tests build "the long tests" -L "$long"
-[ "${THERMOLOG_QUICK:-0}" = 1 ] && exit 0
+if [ "${THERMOLOG_QUICK:-0}" = 1 ]; then
+  tests build "the long tests" -L "$long"
+  exit 0
+fi
+step "the long tests start beside the sanitizer builds"
+# In a process group of their own, so that a failure elsewhere ends them and their programs too.
+(cd build && exec setsid ctest --output-on-failure -j"$jobs" -L "$long") >build/long-tests.log 2>&1 &
+long_tests=$!
+trap 'kill -- -"$long_tests" 2>/dev/null || true' EXIT
 
 # Any report of a sanitizer fails the run.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:abort_on_error=0
@@ -42,8 +52,8 @@ sanitized() {  # build-dir sanitizers target ctest-args...
   local dir=$1 sanitize=$2 target=$3
   shift 3
   step "$sanitize build"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DTHERMOLOG_SANITIZE="$sanitize" -DTHERMOLOG_BENCH=OFF \
-    >/dev/null || failed "configuring the $sanitize build"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTHERMOLOG_SANITIZE="$sanitize" \
+    -DTHERMOLOG_BENCH=OFF >/dev/null || failed "configuring the $sanitize build"
   cmake --build "$dir" -j"$jobs" --target "$target" || failed "the $sanitize build"
   tests "$dir" "the tests under $sanitize" "$@"
 }
@@ -52,8 +62,16 @@ sanitized build-asan address,undefined all -LE "soak|packaging|fuzz"
 # code and its end-to-end tests, the replay's reader, and the proof runs against a failing
 # instrument and disk (shortened here). The kill test stays out: its program shows its window,
 # which Qt partly paints on threads the checker cannot follow.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTHERMOLOG_SANITIZE=thread -DTHERMOLOG_BENCH=OFF >/dev/null ||
-  failed "configuring the thread build"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTHERMOLOG_SANITIZE=thread \
+  -DTHERMOLOG_BENCH=OFF >/dev/null || failed "configuring the thread build"
 THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread threaded_tests -R "$(cat build-tsan/threaded-tests.regex)"
 
 tests build "the fuzz targets, briefly, on their committed corpora" -L fuzz
+
+step "waiting for the long tests"
+long_status=0
+wait "$long_tests" || long_status=$?
+trap - EXIT
+cat build/long-tests.log
+[ "$long_status" = 0 ] || failed "the long tests (the failing tests are above)"
+echo "test.sh: every test passed"
