@@ -80,8 +80,7 @@ bool MeasurePass(TCycle& c) {
 
   settings = c.Settings.Get();
   if (!c.Control.Pause(1000LL * settings.DelaySeconds)) return false;
-  const QString delay = DelayText(settings.DelaySeconds, Edition().AddressedMeters);
-  d.Post([d, delay] { d.ShowDelay(delay); });
+  d.Post([d] { d.ShowDelay(); });
 
   // A short reply must not carry bytes of an earlier one into its value text.
   ClearReply(s);

@@ -1,0 +1,36 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "acquisition/period.h"
+#include "measuring_fixture.h"
+
+namespace {
+
+// What the main window shows of a pass when the user acts while the pass waits.
+
+TSettings Channels(int count) {
+  TSettings s = StartSettings();
+  s.ChannelCount = count;
+  return s;
+}
+
+TEST_F(MeasuringTest, TheDelayLabelShowsTheTrackBarMovedDuringTheDelay) {
+  StartWith({}, Channels(1));
+  ASSERT_TRUE(Connect());
+  Form1().TrackBar1->setValue(7);
+  clock_->HoldAt([](long long ms) { return ms == 7000; });  // the delay of the first pass
+  Press();
+  ASSERT_TRUE(WaitUntil([this] { return clock_->Held(); }));
+  Form1().TrackBar1->setValue(12);
+  const QString due = DelayText(12, Edition().AddressedMeters);
+  ASSERT_EQ(Form1().Label18->text(), due);
+
+  // The next pass's delay is held, so only the first pass can have set the label by the time its
+  // value is shown.
+  clock_->Release([](long long ms) { return ms == 12000; });
+  ASSERT_TRUE(WaitUntil([this] { return !Form1().ValueField[1]->text().isEmpty(); }));
+  EXPECT_EQ(Form1().Label18->text(), due);
+}
+
+}  // namespace
