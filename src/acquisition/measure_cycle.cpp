@@ -54,7 +54,8 @@ void RecomputePeriod(TLoggerState& s, const TSettings& settings) {
 bool MeasurePass(TCycle& c) {
   TLoggerState& s = c.State;
   const TDisplayCalls& d = c.Display;
-  if (!s.Running || !c.Control.SafePoint()) return false;
+  std::uint64_t stretch = 0;
+  if (!s.Running || !c.Control.SafePoint(&stretch)) return false;
 
   TSettings settings = c.Settings.Get();
   s.ChannelCount = std::clamp(settings.ChannelCount, 1, 9);
@@ -62,7 +63,11 @@ bool MeasurePass(TCycle& c) {
   // meanwhile) and when the channel due is beyond a lowered count.
   if (!c.RowOpen || s.CurrentChannel > s.ChannelCount) s.CurrentChannel = 1;
   const int channel = s.CurrentChannel;
-  d.Post([d, channel] { d.ShowChannel(channel); });
+  // Suspend empties the channel label at once, while this may still wait in the queue: it is shown
+  // only when no suspension came after the pass began, and the label stays empty until a new pass.
+  d.Post([d, channel, stretch, control = &c.Control] {
+    if (control->Suspensions() == stretch) d.ShowChannel(channel);
+  });
 
   // The command chosen at the end of the pass before followed that pass's channel count; when the
   // count has changed since, it may name another channel. The switch gets the pause below to settle,

@@ -3,6 +3,7 @@
 #include <QSlider>
 
 #include "acquisition/period.h"
+#include "device/commands.h"
 #include "measuring_fixture.h"
 
 namespace {
@@ -31,6 +32,37 @@ TEST_F(MeasuringTest, TheDelayLabelShowsTheTrackBarMovedDuringTheDelay) {
   clock_->Release([](long long ms) { return ms == 12000; });
   ASSERT_TRUE(WaitUntil([this] { return !Form1().ValueField[1]->text().isEmpty(); }));
   EXPECT_EQ(Form1().Label18->text(), due);
+}
+
+class DisplayTest : public MeasuringTest {
+ protected:
+  // Waits for the hold without letting the window take anything the pass has posted.
+  bool HeldWithoutEvents() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!clock_->Held()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      QThread::msleep(2);
+    }
+    return true;
+  }
+};
+
+TEST_F(DisplayTest, AChannelPostedJustBeforeSuspendLeavesTheChannelLabelEmpty) {
+  StartWith({}, Channels(2));
+  ASSERT_TRUE(Connect());
+  Form1().Label18->clear();  // the pass sets it after the channel label; its text shows they have come
+  clock_->HoldAt([](long long ms) { return ms == kQueryPauseMs; });
+  Press();
+  ASSERT_TRUE(HeldWithoutEvents());  // the first pass has posted its channel, which waits to be shown
+  clock_->Release();
+  Press();  // Suspend
+  ASSERT_EQ(Caption(), Tr("&Resume", "&Wznów"));
+  EXPECT_TRUE(Form1().Label16->text().isEmpty());
+  ASSERT_TRUE(WaitUntil([this] { return !Form1().Label18->text().isEmpty(); }));
+  EXPECT_TRUE(Form1().Label16->text().isEmpty());
+
+  Press();  // Resume: a pass begun after it shows its channel again
+  EXPECT_TRUE(WaitUntil([this] { return !Form1().Label16->text().isEmpty(); }));
 }
 
 }  // namespace
