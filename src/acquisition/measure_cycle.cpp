@@ -6,6 +6,7 @@
 #include "acquisition/period.h"
 #include "device/commands.h"
 #include "device/serial_port.h"
+#include "files/code_page.h"
 #include "files/log_file.h"
 #include "frame/clock.h"
 #include "frame/edition.h"
@@ -119,7 +120,8 @@ bool MeasurePass(TCycle& c) {
       if (d.RowWork && !d.RunOnUi(d.RowWork, [&c] { return c.Control.StopRequested(); })) return false;
     }
     piece.Value = ValueField(text);
-    const QString field = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    // The field shows the characters the log's bytes stand for, garbled replies included.
+    const QString field = FromCodePage(QByteArrayView(text.data(), qsizetype(text.size())));
     const double x = Clock().Now();
     const double y = s.LastValue;
     shown.push_back([d, channel, field] { d.ShowValue(channel, field); });

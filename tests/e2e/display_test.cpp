@@ -65,4 +65,19 @@ TEST_F(DisplayTest, AChannelPostedJustBeforeSuspendLeavesTheChannelLabelEmpty) {
   EXPECT_TRUE(WaitUntil([this] { return !Form1().Label16->text().isEmpty(); }));
 }
 
+TEST_F(MeasuringTest, AGarbledValueIsShownInTheProgramsCodePage) {
+  // In windows-1250 these read "+ŚąćĄź1"; in Latin-1 each byte but the sign and the digit is
+  // another character.
+  const QByteArray bytes(
+      "+\x8c\xb9\xe6\xa5\x9f"
+      "1");
+  StartWith({"--channel", "2=bytes:" + bytes.toHex().toStdString() + "0d"}, Channels(2));
+  ASSERT_TRUE(Connect());
+  Press();
+  ASSERT_TRUE(WaitForRows(1));
+  ASSERT_TRUE(WaitUntil([this] { return !Form1().ValueField[2]->text().isEmpty(); }));
+  EXPECT_EQ(Rows()[0].split('\t')[4], bytes);
+  EXPECT_EQ(Form1().ValueField[2]->text(), QString::fromUtf8("+ŚąćĄź1"));
+}
+
 }  // namespace
