@@ -14,14 +14,16 @@ struct TDisplayCalls {
   // turns true meanwhile, so shutdown never waits for a window that is going away.
   std::function<bool(std::function<void()>, std::function<bool()> cancelled)> RunOnUi;
 
-  std::function<void(int channel)> ShowChannel;                // Label16
-  std::function<void(const QString& text)> ShowDelay;          // Label18
+  std::function<void(int channel)> ShowChannel;  // Label16
+  // Label18: the delay text of the track bar's position when the call runs. The bar may have moved
+  // during the delay the pass has just waited, and its handler has then shown the new text already.
+  std::function<void()> ShowDelay;
   std::function<void(int channel, const QString& text)> ShowValue;
   std::function<void(int channel, double x, double y)> AddPoint;
   std::function<void(int channel, TAlarmLevel level)> ColourField;
-  std::function<void(bool shown)> ShowAlarm;                   // Label6
+  std::function<void(bool shown)> ShowAlarm;  // Label6
   std::function<void()> Beep;
-  std::function<void(const QString& error)> ShowLogError;      // once per episode of failure
+  std::function<void(const QString& error)> ShowLogError;  // once per episode of failure
   std::function<void()> LogRecovered;
   // The row work of the pass for channel 1: the chart's axes and the process markers. Runs on the
   // user-interface thread as one unit, since it reads the axis limits in force there.

@@ -6,6 +6,7 @@
 #include "acquisition/period.h"
 #include "device/commands.h"
 #include "device/serial_port.h"
+#include "files/code_page.h"
 #include "files/log_file.h"
 #include "frame/clock.h"
 #include "frame/edition.h"
@@ -54,7 +55,8 @@ void RecomputePeriod(TLoggerState& s, const TSettings& settings) {
 bool MeasurePass(TCycle& c) {
   TLoggerState& s = c.State;
   const TDisplayCalls& d = c.Display;
-  if (!s.Running || !c.Control.SafePoint()) return false;
+  std::uint64_t stretch = 0;
+  if (!s.Running || !c.Control.SafePoint(&stretch)) return false;
 
   TSettings settings = c.Settings.Get();
   s.ChannelCount = std::clamp(settings.ChannelCount, 1, 9);
@@ -62,7 +64,11 @@ bool MeasurePass(TCycle& c) {
   // meanwhile) and when the channel due is beyond a lowered count.
   if (!c.RowOpen || s.CurrentChannel > s.ChannelCount) s.CurrentChannel = 1;
   const int channel = s.CurrentChannel;
-  d.Post([d, channel] { d.ShowChannel(channel); });
+  // Suspend empties the channel label at once, while this may still wait in the queue: it is shown
+  // only when no suspension came after the pass began, and the label stays empty until a new pass.
+  d.Post([d, channel, stretch, control = &c.Control] {
+    if (control->Suspensions() == stretch) d.ShowChannel(channel);
+  });
 
   // The command chosen at the end of the pass before followed that pass's channel count; when the
   // count has changed since, it may name another channel. The switch gets the pause below to settle,
@@ -80,8 +86,7 @@ bool MeasurePass(TCycle& c) {
 
   settings = c.Settings.Get();
   if (!c.Control.Pause(1000LL * settings.DelaySeconds)) return false;
-  const QString delay = DelayText(settings.DelaySeconds, Edition().AddressedMeters);
-  d.Post([d, delay] { d.ShowDelay(delay); });
+  d.Post([d] { d.ShowDelay(); });
 
   // A short reply must not carry bytes of an earlier one into its value text.
   ClearReply(s);
@@ -115,7 +120,8 @@ bool MeasurePass(TCycle& c) {
       if (d.RowWork && !d.RunOnUi(d.RowWork, [&c] { return c.Control.StopRequested(); })) return false;
     }
     piece.Value = ValueField(text);
-    const QString field = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    // The field shows the characters the log's bytes stand for, garbled replies included.
+    const QString field = FromCodePage(QByteArrayView(text.data(), qsizetype(text.size())));
     const double x = Clock().Now();
     const double y = s.LastValue;
     shown.push_back([d, channel, field] { d.ShowValue(channel, field); });

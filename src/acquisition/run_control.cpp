@@ -9,6 +9,7 @@ void TRunControl::RequestSuspend() {
   {
     std::lock_guard lock(mutex_);
     suspended_ = true;
+    ++suspensions_;
   }
   changed_.notify_all();  // a pause in progress parks now, keeping what is left of it
 }
@@ -44,9 +45,13 @@ bool TRunControl::WaitWhileSuspended(std::unique_lock<std::mutex>& lock) {
   return !stopped_;
 }
 
-bool TRunControl::SafePoint() {
+std::uint64_t TRunControl::Suspensions() const { return suspensions_; }
+
+bool TRunControl::SafePoint(std::uint64_t* stretch) {
   std::unique_lock lock(mutex_);
-  return WaitWhileSuspended(lock);
+  if (!WaitWhileSuspended(lock)) return false;
+  if (stretch) *stretch = suspensions_;
+  return true;
 }
 
 bool TRunControl::Pause(long long ms) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 // Suspend, Resume and shutdown of the measurement thread. The user-interface thread only asks; the
@@ -15,10 +17,14 @@ class TRunControl {
   void RequestStop();
   bool StopRequested() const;
   bool Suspended() const;  // requested, whether or not the thread has parked yet
+  // How many suspensions were requested so far: the stretches of running are numbered by it.
+  std::uint64_t Suspensions() const;
 
   // Measurement thread. Both return false once a stop was requested.
   bool Pause(long long ms);  // waits ms program milliseconds, parked while suspended
-  bool SafePoint();          // parks while suspended
+  // Parks while suspended; `stretch`, when given, receives the stretch of running the thread goes
+  // on in, read in the same step, so a suspension requested afterwards always counts as later.
+  bool SafePoint(std::uint64_t* stretch = nullptr);
 
  private:
   bool WaitWhileSuspended(std::unique_lock<std::mutex>& lock);
@@ -27,4 +33,7 @@ class TRunControl {
   std::condition_variable changed_;
   bool suspended_ = false;
   bool stopped_ = false;
+  // Written under the mutex, read without it: the user-interface thread asks for it and must never
+  // wait for a lock that the measurement thread holds.
+  std::atomic<std::uint64_t> suspensions_{0};
 };

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStatusBar>
 
+#include "acquisition/period.h"
+#include "frame/edition.h"
 #include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
@@ -22,7 +25,7 @@ TDisplayCalls DisplayOn(TForm1& form1, TUiInbox& inbox) {
     return in->RunAndWait(std::move(step), cancelled);
   };
   d.ShowChannel = [f](int channel) { f->Label16->setText(QString::number(channel)); };
-  d.ShowDelay = [f](const QString& text) { f->Label18->setText(text); };
+  d.ShowDelay = [f] { f->Label18->setText(DelayText(f->TrackBar1->value(), Edition().AddressedMeters)); };
   d.ShowValue = [f](int channel, const QString& text) { ShowWholeValue(f->ValueField[channel], text); };
   d.AddPoint = [f](int channel, double x, double y) { f->Chart1->AddPoint(channel, x, y); };
   d.ColourField = [f](int channel, TAlarmLevel level) {

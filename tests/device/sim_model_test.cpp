@@ -121,6 +121,19 @@ TEST(SimModel, SilentLateAndGarbageChannels) {
   EXPECT_TRUE(zero && cr && lf);
 }
 
+TEST(SimModel, ABytesChannelAnswersItsBytesExactly) {
+  TSimOptions options = Parse({"--channel", "2=bytes:2b8CFF000D"});
+  ASSERT_EQ(options.Error, "");
+  TInstrument instrument = MakeInstrument(options.Config);
+  for (int i = 0; i < 2; ++i) {
+    const auto reply = Answer(instrument, "02t?\r", 0);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Bytes, std::string("+\x8c\xff\0\r", 5));
+    EXPECT_EQ(reply->DelayMs, 0);
+  }
+  EXPECT_EQ(ReplyTo(instrument, "01t?\r", 0), "+0021.0\r");
+}
+
 TEST(SimModel, FaultsMixSilentLateAndGarbageRepeatably) {
   TSimOptions options = Parse({"--faults", "42:0.5:900"});
   ASSERT_EQ(options.Error, "");
@@ -163,6 +176,10 @@ TEST(SimModel, WrongArgumentsAreRefused) {
                                              {"--channel", "1=heat:20:80"},
                                              {"--channel", "1=profile:5=1,2=3"},
                                              {"--channel", "1=late:x"},
+                                             {"--channel", "1=bytes:"},
+                                             {"--channel", "1=bytes:2B0"},
+                                             {"--channel", "1=bytes:2G"},
+                                             {"--channel", "1=bytes:+1"},
                                              {"--speed", "0"},
                                              {"--query-step", "0"},
                                              {"--faults", "1:2"},

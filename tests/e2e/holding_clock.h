@@ -24,10 +24,11 @@ class THoldingClock : public TAcceleratedClock {
     std::lock_guard lock(mutex_);
     return held_;
   }
-  void Release() {
+  // `next`, when given, is armed before the held thread moves on, so no pause can slip past it.
+  void Release(std::function<bool(long long ms)> next = nullptr) {
     {
       std::lock_guard lock(mutex_);
-      where_ = nullptr;
+      where_ = std::move(next);
       held_ = false;
     }
     released_.notify_all();

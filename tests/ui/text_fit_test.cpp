@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -15,10 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/period.h"
 #include "files/io_error.h"
 #include "form_fixture.h"
-#include "frame/edition.h"
 #include "frame/texts.h"
 #include "ui/cycle_display.h"
 #include "ui/fonts.h"
@@ -170,7 +169,8 @@ TEST_P(TextFitTest, EveryTextIsWholeAndClearOfTheOthers) {
   TUiInbox inbox(&Form1());
   const TDisplayCalls display = DisplayOn(Form1(), inbox);
   display.ShowChannel(9);
-  display.ShowDelay(DelayText(26, Edition().AddressedMeters));
+  Form1().TrackBar1->setValue(26);
+  display.ShowDelay();
   display.ShowAlarm(true);
   for (int k = 1; k <= 9; ++k) display.ShowValue(k, QString::fromLatin1(kReadings[k % 3]));
   Button1Click(program_);

@@ -30,6 +30,19 @@ bool ToInt(std::string_view text, int* value) {
   return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// "2B8C0D" to its bytes; false when empty, of odd length or not hex.
+bool FromHex(std::string_view hex, std::string* bytes) {
+  if (hex.empty() || hex.size() % 2 != 0) return false;
+  bytes->clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    const auto [ptr, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+    if (ec != std::errc() || ptr != hex.data() + i + 2) return false;
+    bytes->push_back(char(value));
+  }
+  return true;
+}
+
 std::optional<TValueSpec> ParseValueSpec(std::string_view text, std::string* error) {
   const std::vector<std::string_view> parts = Split(text, ':');
   TValueSpec behaviour;
@@ -146,6 +159,8 @@ std::optional<TReply> Answer(TInstrument& instrument, std::string_view command, 
       return std::nullopt;
     case TDelivery::Garbage:
       return TReply{Garbage(instrument.GarbageRandom), 0};
+    case TDelivery::Bytes:
+      return TReply{behaviour.Bytes, 0};
     case TDelivery::Late:
       return TReply{FormatReading(ValueAt(behaviour.Value, simSeconds), instrument.Config.Family), lateMs};
     case TDelivery::Normal:
@@ -204,6 +219,14 @@ std::optional<TChannelSpec> ParseChannelSpec(std::string_view text, int channel,
   }
   if (text == "garbage") {
     behaviour.Delivery = TDelivery::Garbage;
+    return behaviour;
+  }
+  if (text.substr(0, 6) == "bytes:") {
+    behaviour.Delivery = TDelivery::Bytes;
+    if (!FromHex(text.substr(6), &behaviour.Bytes)) {
+      *error = "expected bytes:HEX, two hex digits a byte: \"" + std::string(text) + "\"";
+      return std::nullopt;
+    }
     return behaviour;
   }
   if (text.substr(0, 5) == "late:") {

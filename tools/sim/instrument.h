@@ -29,12 +29,13 @@ struct TValueSpec {
   std::vector<std::pair<double, double>> Points;  // Profile: (seconds, value), ascending seconds
 };
 
-enum class TDelivery { Normal, Silent, Late, Garbage };
+enum class TDelivery { Normal, Silent, Late, Garbage, Bytes };
 
 struct TChannelSpec {
   TValueSpec Value;
   TDelivery Delivery = TDelivery::Normal;
-  int LateMs = 0;  // Late: real milliseconds between the query and the reply
+  int LateMs = 0;     // Late: real milliseconds between the query and the reply
+  std::string Bytes;  // Bytes: the reply, byte for byte
 };
 
 // Random faults on top of the channels' own behaviour: each answered query becomes, with
@@ -90,7 +91,8 @@ double ValueAt(const TValueSpec& behaviour, double simSeconds);
 std::string FormatReading(double value, char family);
 
 // "const:V", "ramp:START:RATE", "heat:FROM:TO:SECONDS", "profile:S=V,S=V,...", "silent", "garbage",
-// "late:MS" or "late:MS:<value behaviour>". `channel` gives the default value of a bare "late:MS".
+// "bytes:HEX", "late:MS" or "late:MS:<value behaviour>". `channel` gives the default value of a bare
+// "late:MS".
 std::optional<TChannelSpec> ParseChannelSpec(std::string_view text, int channel, std::string* error);
 
 // A command as one printable line: "\r", "\n", "\t", "\\" and "\xHH" for other bytes outside 0x20..0x7e.

@@ -106,6 +106,7 @@ const char* FaultName(TDelivery delivery) {
     case TDelivery::Garbage:
       return "garbage";
     case TDelivery::Normal:
+    case TDelivery::Bytes:
       break;
   }
   return "";

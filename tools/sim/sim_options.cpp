@@ -127,6 +127,8 @@ talk to them as to a serial port.
                                                  KIND, default const:20+N)
                          garbage                 answers 1..80 random bytes (zero bytes, CR, LF, tabs,
                                                  signs and points among them)
+                         bytes:HEX               always answers these bytes, two hex digits each
+                                                 (bytes:2BB9E60D answers "+", 0xB9, 0xE6, CR)
   --speed F            simulated time runs F times as fast as real time (default 1): the profiles
                        above use real seconds since start x F; late replies are in real time.
   --query-step S       simulated time moves on by S seconds with every query answered instead of with
