@@ -180,12 +180,10 @@ void TMeasuring::Zapisz1Click() {
   TForm1& f = *p_.Form1;
   const QString chosen = Dialogs().SaveFileName(&f);
   if (chosen.isEmpty()) return;
-  p_.State.SaveFileName = chosen;
   QString error;
   {
     std::lock_guard lock(logLock_);  // no pass writes while the log is copied and switched
-    error = CopyLog(p_.State.LogFileName.Get(), chosen);
-    if (error.isEmpty()) p_.State.LogFileName.Set(chosen);
+    error = SaveLogAs(p_.State, chosen);
   }
   if (!error.isEmpty()) {
     // Logging stays with the current file rather than switching to one that does not exist.
