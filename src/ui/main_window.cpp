@@ -193,7 +193,7 @@ void TForm1::FormCreate() {
     Dialogs().Message(this, QCoreApplication::applicationName(), error);
     return;
   }
-  setWindowTitle(StartupTitle() + state_.LogFileName.Get());
+  SetShownTitle(this, StartupTitle() + state_.LogFileName.Get());
   state_.MarkerState = 0;
 }
 

@@ -29,6 +29,7 @@
 #include "ui/row_work.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void TMeasuring::Zapisz1Click() {
     Dialogs().Message(&f, QCoreApplication::applicationName(), error);
     return;
   }
-  f.setWindowTitle(SaveAsTitle() + chosen);
+  SetShownTitle(&f, SaveAsTitle() + chosen);
 }
 
 void TMeasuring::Edit1Change() {
