@@ -14,6 +14,8 @@
 
 namespace {
 
+// Far more than any setting needs (the settings window allows 32767 characters); a longer line
+// keeps its first 4 MiB, so a damaged file neither fills the memory nor stops the start.
 constexpr qsizetype kMaxLineBytes = 4 * 1024 * 1024;
 constexpr char kTitleLine[] = "VRAXO - TALVEK-9 Mulichannel temperature logger. Configuration file";
 
@@ -111,7 +113,7 @@ TConfigLoad ParseConfiguration(QIODevice& in, const TSettings& base) {
     return result;
   };
 
-  // All 49 lines first (a damaged file fails before any setting is taken from it); lines the
+  // All 49 lines first (a read error fails before any setting is taken from the file); lines the
   // file does not have stay empty.
   std::array<QString, kConfigLines + 1> line;  // line[1..49]
   TLineReader reader(in, kMaxLineBytes);
@@ -120,7 +122,7 @@ TConfigLoad ParseConfiguration(QIODevice& in, const TSettings& base) {
     const TLineReader::TStatus status = reader.Next(&bytes);
     if (status == TLineReader::lrError) return fail(reader.ErrorText());
     if (status == TLineReader::lrEnd) break;
-    line[n] = FromCodePage(bytes);
+    if (n != 1 && n != 32 && n != 33) line[n] = FromCodePage(bytes);  // the others are not read back
   }
 
   TSettings& s = result.Settings;

@@ -52,6 +52,7 @@ TConfigLoad LoadConfiguration(const QString& path, const TSettings& base);
 //  - Lines 40..48: blanks (spaces, tabs) before the number are skipped, the number ends at the
 //    next blank or the line end and must be an optional sign and digits within 32 bits (else
 //    "Invalid numeric input"); the rest of the line is ignored. An empty or blank line is 0.
-//  - A line longer than 4 MiB (the settings window allows 32767 characters) or a read error fails
-//    the load before any setting is taken from the file.
+//  - A line longer than 4 MiB (the settings window allows 32767 characters) is read as its first
+//    4 MiB; the rest of it is skipped. A read error fails the load before any setting is taken
+//    from the file.
 TConfigLoad ParseConfiguration(QIODevice& in, const TSettings& base);

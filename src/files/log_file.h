@@ -43,11 +43,18 @@ QByteArray PlaceholderField();
 // The process letter ('P', 'K' or 'N') and CR LF.
 QByteArray RowEnd(char letter);
 
-// Save as: copies `from` to `to`, replacing `to`. The copy is made under a temporary name beside
-// `to` and renamed over it only when complete, so a failed copy leaves `to` as it was and no
-// partial file behind. Copying a file onto itself (any spelling of its name) changes nothing.
-// An existing `to` that the user may not write is refused. Returns "" or the error text; the
-// caller switches logging to `to` only on success.
+// Save as: copies `from` to `to`, as an overwrite of `to` would: a symbolic link leads to the file
+// it points to, which gets the copy (the link stays); an existing file keeps its mode, owner and
+// other names (hard links); a writable file in a folder the user may not write is written.
+// Wherever the file's folder allows it, the copy is made under a temporary name beside the file,
+// given the old file's owner and mode, and renamed over it only when complete, so a failed copy
+// leaves the file as it was and no partial file behind. A file with other names, or one whose
+// owner the new file cannot be given, or in a folder that refuses new files, is written in
+// place: room for the whole copy is reserved first, so a full disk or a size limit leaves it as
+// it was; only a failure in the middle of writing (an I/O error) can leave part of the copy.
+// Copying a file onto itself (any spelling of its name) changes nothing. An existing `to` that
+// the user may not write is refused. Returns "" or the error text; the caller switches logging
+// to `to` only on success.
 QString CopyLog(const QString& from, const QString& to);
 
 // The File menu's Save as, after the dialog: `SaveFileName` := `to`; the log named by

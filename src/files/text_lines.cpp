@@ -31,15 +31,28 @@ bool TLineReader::Fill() {
   return true;
 }
 
+void TLineReader::EndLine(QByteArray* line, qsizetype end, qsizetype next) {
+  *line = cut_ ? kept_ : buffer_.mid(start_, end - start_);
+  start_ = next;
+  scanned_ = 0;
+  cut_ = false;
+  kept_.clear();
+  ++lineNumber_;
+}
+
 TLineReader::TStatus TLineReader::Next(QByteArray* line) {
   for (;;) {
     const char* data = buffer_.constData();
     const qsizetype size = buffer_.size();
     qsizetype i = start_ + scanned_;
     while (i < size && data[i] != '\r' && data[i] != '\n') ++i;
-    if (i - start_ > maxLineBytes_) {
-      error_ = LineTooLongText(lineNumber_ + 1);
-      return lrError;
+    if (!cut_ && i - start_ > maxLineBytes_) {
+      kept_ = buffer_.mid(start_, maxLineBytes_);
+      cut_ = true;
+    }
+    if (cut_) {  // the bytes past the kept part are dropped as soon as they are read
+      start_ = i;
+      scanned_ = 0;
     }
     if (i < size) {
       if (data[i] == '\r' && i + 1 == size && !atEnd_) {
@@ -48,20 +61,14 @@ TLineReader::TStatus TLineReader::Next(QByteArray* line) {
         if (!Fill() && !error_.isEmpty()) return lrError;
         continue;
       }
-      *line = buffer_.mid(start_, i - start_);
-      start_ = (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ? i + 2 : i + 1;
-      scanned_ = 0;
-      ++lineNumber_;
+      EndLine(line, i, (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') ? i + 2 : i + 1);
       return lrLine;
     }
     scanned_ = size - start_;
     if (Fill()) continue;
     if (!error_.isEmpty()) return lrError;
-    if (start_ < buffer_.size()) {  // the last line, without a line end
-      *line = buffer_.mid(start_);
-      start_ = buffer_.size();
-      scanned_ = 0;
-      ++lineNumber_;
+    if (cut_ || start_ < buffer_.size()) {  // the last line, without a line end
+      EndLine(line, buffer_.size(), buffer_.size());
       return lrLine;
     }
     return lrEnd;

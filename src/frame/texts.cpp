@@ -66,10 +66,6 @@ QString LogNotWrittenText(const QString& error) {
 
 QString ReadErrorText() { return Tr("Read error", "Błąd odczytu"); }
 
-QString LineTooLongText(int lineNumber) {
-  return Tr("Line %1 is too long", "Wiersz %1 jest za długi").arg(lineNumber);
-}
-
 QString PrinterMissingText(const QString& printer) {
   return Tr("The printer \"%1\" is not available.", "Drukarka \"%1\" jest niedostępna.").arg(printer);
 }

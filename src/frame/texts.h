@@ -24,7 +24,6 @@ QString LogNotWrittenText(const QString& error);
 
 // Errors of reading a text file and of printing, beside the system's input/output error texts.
 QString ReadErrorText();
-QString LineTooLongText(int lineNumber);
 QString PrinterMissingText(const QString& printer);
 QString PrintNotStartedText(const QString& where);
 QString PrintFailedText();

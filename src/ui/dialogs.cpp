@@ -25,9 +25,15 @@ class TQtDialogs : public TDialogs {
   }
 
   QString OpenFileName(QWidget* parent) override {
-    // Qt's dialog never changes the working directory, which the default log and config.nexo rely on.
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), QString(), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    // Any name goes through, also one no file has: opening it then tells why it cannot be read.
+    // The desktops' own open dialogs take existing files only, so Qt's dialog is used. It never
+    // changes the working directory, which the default log and config.nexo rely on.
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
   }
 
   QString SaveFileName(QWidget* parent) override {

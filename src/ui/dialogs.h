@@ -14,7 +14,7 @@ class TDialogs {
   virtual void Message(QWidget* parent, const QString& caption, const QString& text) = 0;
   // The Yes/No confirmation: title "Confirm", question icon; true for Yes.
   virtual bool Confirm(QWidget* parent, const QString& text) = 0;
-  // The open dialog (no filter); empty when cancelled.
+  // The open dialog (no filter): any name, also one no file has; empty when cancelled.
   virtual QString OpenFileName(QWidget* parent) = 0;
   // The save dialog ("Text Files|*.txt|All Files|*.*", default extension txt); empty when cancelled.
   virtual QString SaveFileName(QWidget* parent) = 0;

@@ -193,15 +193,20 @@ void TForm1::FormCreate() {
     Dialogs().Message(this, QCoreApplication::applicationName(), error);
     return;
   }
-  setWindowTitle(StartupTitle() + state_.LogFileName.Get());
+  SetShownTitle(this, StartupTitle() + state_.LogFileName.Get());
   state_.MarkerState = 0;
 }
 
-TColor TForm1::SelectedColour(int channel) const { return TColor(ColorBox[channel]->currentData().toInt()); }
+TColor TForm1::SelectedColour(int channel) const {
+  const QComboBox* box = ColorBox[channel];
+  return box->currentIndex() < 0 ? unlistedColour_[channel] : TColor(box->currentData().toInt());
+}
 
 void TForm1::SelectColour(int channel, TColor colour) {
   const int index = ColorBox[channel]->findData(QVariant(int(colour)));
-  // A colour outside the list leaves no entry selected, as a colour box does.
+  // A colour outside the list (a hand-edited configuration file) leaves no entry selected; the box
+  // keeps the colour itself, so the next Save settings writes it back unchanged.
+  unlistedColour_[channel] = colour;
   ColorBox[channel]->setCurrentIndex(index);
 }
 

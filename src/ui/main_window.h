@@ -96,4 +96,5 @@ class TForm1 : public QMainWindow {
 
   TLoggerState& state_;
   TForm3* form3_ = nullptr;
+  std::array<TColor, 10> unlistedColour_{};  // of a box whose colour is in no entry
 };

@@ -29,6 +29,7 @@
 #include "ui/row_work.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -180,19 +181,17 @@ void TMeasuring::Zapisz1Click() {
   TForm1& f = *p_.Form1;
   const QString chosen = Dialogs().SaveFileName(&f);
   if (chosen.isEmpty()) return;
-  p_.State.SaveFileName = chosen;
   QString error;
   {
     std::lock_guard lock(logLock_);  // no pass writes while the log is copied and switched
-    error = CopyLog(p_.State.LogFileName.Get(), chosen);
-    if (error.isEmpty()) p_.State.LogFileName.Set(chosen);
+    error = SaveLogAs(p_.State, chosen);
   }
   if (!error.isEmpty()) {
     // Logging stays with the current file rather than switching to one that does not exist.
     Dialogs().Message(&f, QCoreApplication::applicationName(), error);
     return;
   }
-  f.setWindowTitle(SaveAsTitle() + chosen);
+  SetShownTitle(&f, SaveAsTitle() + chosen);
 }
 
 void TMeasuring::Edit1Change() {

@@ -13,6 +13,7 @@
 #include "ui/replay_feed.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void Otwrz1Click(TProgram& program) {
     if (result.HeaderLines >= 1) {
       form.Panel2->setEnabled(false);
       form.OpenComm->setEnabled(false);  // for the rest of the run: the replay ended live use
-      form.setWindowTitle(SaveAsTitle() + program.State.LogFileName.Get());
+      SetShownTitle(&form, SaveAsTitle() + program.State.LogFileName.Get());
     }
     if (result.HeaderLines >= 2 && program.Form3) program.Form3->Edit29->setText(result.ProcessTemperature);
     if (result.RowLines > 0) chart.SetAxisAutomatic(TAxis::Bottom, true);

@@ -63,8 +63,12 @@ int StartProgram(TProgram& p) {
   return 0;
 }
 
-int RunProgram(int argc, char** argv) {
-  QApplication app(argc, argv);
+int RunProgram(char* programPath) {
+  // The program takes no arguments, and Qt gets none either: its own options (-platform, -style,
+  // -reverse, ...) would change or end the program. Qt's environment variables still apply.
+  int qtArgc = programPath ? 1 : 0;
+  char* qtArgv[] = {programPath, nullptr};
+  QApplication app(qtArgc, qtArgv);
   MapWindowFonts();
   LoadQtTranslations(app);  // without it Qt's dialogs speak English; nothing else changes
   TProgram program;

@@ -24,5 +24,6 @@ struct TProgram {
 // the program may go on to show its window, or the exit code after the error has been shown.
 int StartProgram(TProgram& program);
 
-// The whole program: start-up, event loop, end. Returns the exit code.
-int RunProgram(int argc, char** argv);
+// The whole program: start-up, event loop, end. `programPath` is argv[0]; the program evaluates
+// no arguments. Returns the exit code.
+int RunProgram(char* programPath);

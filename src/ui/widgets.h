@@ -32,6 +32,12 @@ inline QAction* Named(QAction* action, const char* name) {
   return action;
 }
 
+// Sets a window title that shows `title` byte for byte: Qt takes "[*]" for its "modified" mark and
+// removes it, but shows "[*][*]" as "[*]".
+inline void SetShownTitle(QWidget* window, QString title) {
+  window->setWindowTitle(title.replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+}
+
 inline void Call(const std::function<void()>& f) {
   if (f) f();
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "files/code_page.h"
@@ -456,10 +457,34 @@ TEST(ConfigFile, DamagedFilesLoadOrFailClearly) {
   EXPECT_EQ(nul.Settings.ChannelName[1], QString(QChar(0)) + QString::fromUtf8("anał 1"));
 }
 
-TEST(ConfigFile, OverlongLineIsAnError) {
-  const TConfigLoad load = Parse(WithLine(7, QByteArray(5 << 20, 'a')));
-  EXPECT_FALSE(load.Ok);
-  EXPECT_EQ(load.Error, LineTooLongText(7));
+TEST(ConfigFile, OverlongLinesAreCutAndTheRestLoads) {
+  const QByteArray tail(5 << 20, 'a');  // makes a line longer than any the program keeps
+  const TSettings saved = Distinct();
+  const TSettings start = StartSettings();
+  const QByteArray name = ToCodePage(QString::fromUtf8("Kanał 5"));
+  const QString kept = FromCodePage((name + tail).left(4 * 1024 * 1024));
+  const struct {
+    int line;
+    QByteArray text;
+    std::function<void(TSettings&)> expect;  // what the line gives, on top of `saved`
+  } cases[] = {
+      {1, tail, [](TSettings&) {}},
+      {32, tail, [](TSettings&) {}},
+      {33, tail, [](TSettings&) {}},
+      {7, name + tail, [&](TSettings& s) { s.ChannelName[5] = kept; }},
+      {30, "3" + tail, [](TSettings& s) { s.ChannelCount = 3; }},
+      {34, "plynacy" + tail, [](TSettings& s) { s.Floating = false; }},
+      {40, "  16711680 " + tail, [](TSettings& s) { s.LineColour[1] = Rgb(0, 0, 255); }},
+  };
+  for (const auto& c : cases) {
+    QList<QByteArray> lines = LinesOf(saved);
+    lines[c.line - 1] = c.text;
+    const TConfigLoad load = Parse(Join(lines), start);
+    ASSERT_TRUE(load.Ok) << c.line << ": " << load.Error.toStdString();
+    TSettings expected = saved;
+    c.expect(expected);
+    ExpectSameKeptSettings(load.Settings, expected);
+  }
 }
 
 TEST(ConfigFile, ReadErrorOfTheDeviceFailsTheLoad) {

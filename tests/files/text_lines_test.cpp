@@ -4,8 +4,6 @@
 
 #include <QBuffer>
 
-#include "frame/texts.h"
-
 namespace {
 
 // Every line of `bytes`, or "<error>" as the last entry when the reader stopped on one.
@@ -58,19 +56,28 @@ TEST(LineReader, LineEndsAcrossReadChunks) {
   EXPECT_EQ(Lines("a\r\n" + big + "\r\nb"), (QList<QByteArray>{"a", big, "b"}));
 }
 
-TEST(LineReader, TooLongLineStopsWithAnError) {
-  EXPECT_EQ(Lines("abc\r\n12345\r\n", 5), (QList<QByteArray>{"abc", "12345"}));
-  EXPECT_EQ(Lines("abc\r\n123456\r\n", 5), (QList<QByteArray>{"abc", "<error>"}));
-  EXPECT_EQ(Lines("abc\r\n123456", 5), (QList<QByteArray>{"abc", "<error>"}));
-
-  QByteArray bytes = "a\n" + QByteArray(200000, 'z');
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  TLineReader reader(buffer, 1000);
-  QByteArray line;
-  EXPECT_EQ(reader.Next(&line), TLineReader::lrLine);
-  EXPECT_EQ(reader.Next(&line), TLineReader::lrError);
-  EXPECT_EQ(reader.ErrorText(), LineTooLongText(2));
+TEST(LineReader, TooLongLineKeepsItsFirstBytes) {
+  const QByteArray chunk(64 * 1024, 'x');  // the reader's read size
+  const QByteArray big(200000, 'z');
+  const struct {
+    QByteArray bytes;
+    QList<QByteArray> lines;
+  } cases[] = {
+      {"abc\r\n12345\r\n", {"abc", "12345"}},
+      {"abc\r\n123456\r\nnext", {"abc", "12345", "next"}},
+      {"abc\r\n123456", {"abc", "12345"}},
+      {"123456\r\r\n", {"12345", ""}},
+      {"123456\n\r", {"12345", ""}},
+      {"a\n" + big + "\r\nb", {"a", "zzzzz", "b"}},
+      {"a\n" + big, {"a", "zzzzz"}},
+      // The line end of a cut line on a chunk's last byte, then right after it.
+      {chunk.left(chunk.size() - 1) + "\r\nnext", {"xxxxx", "next"}},
+      {chunk.left(chunk.size() - 1) + "\rnext", {"xxxxx", "next"}},
+      {chunk + "\r\nnext", {"xxxxx", "next"}},
+      {chunk + chunk + "\r", {"xxxxx"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Lines(c.bytes, 5), c.lines) << c.bytes.left(20).toPercentEncoding().constData();
 }
 
 }  // namespace

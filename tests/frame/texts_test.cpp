@@ -48,7 +48,6 @@ TEST(Texts, StatusAndErrorTextsAreInTheEditionsLanguage) {
       {LogNotWrittenText(QStringLiteral("Disk full")),
        "Log not written (Disk full): readings are kept until it can be."},
       {ReadErrorText(), "Read error"},
-      {LineTooLongText(7), "Line 7 is too long"},
       {PrinterMissingText(QStringLiteral("P1")), "The printer \"P1\" is not available."},
       {PrintNotStartedText(QStringLiteral("/x.pdf")), "The print job could not be started on \"/x.pdf\"."},
       {PrintFailedText(), "The print job failed."},
@@ -60,7 +59,6 @@ TEST(Texts, StatusAndErrorTextsAreInTheEditionsLanguage) {
       EXPECT_NE(t.Shown, QString::fromUtf8(t.English));
     }
   }
-  if (!Edition().EnglishTexts) EXPECT_EQ(LineTooLongText(7), QString::fromUtf8("Wiersz 7 jest za długi"));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "ui/open_log.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 #include "files/log_file.h"
 #include "form_fixture.h"
@@ -180,6 +182,26 @@ TEST_F(OpenLogTest, ASecondReplayReplacesTheFirst) {
   EXPECT_EQ(Chart().ShapeCorners(kStartShape).X0, start.X0);  // no letter: the Start line stays
   EXPECT_EQ(program_.State.MarkerState, 11);
   EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + second);
+}
+
+TEST_F(OpenLogTest, TheWindowTitleShowsTheLogsNameByteForByte) {
+  Form1().winId();  // the title reaches the window system once the window exists
+  ASSERT_NE(Form1().windowHandle(), nullptr);
+  const QByteArray log = HeaderLines(On(9, 0, 0), QStringLiteral("56")) + Row(0, On(10, 0, 0), {"+0020.0"});
+  // "[*]" is Qt's mark for "modified"; runs of it of every length.
+  for (const QString& name : {QStringLiteral("run [*].txt"), QStringLiteral("[*][*] a [*]"),
+                              QStringLiteral("b[*][*][*].txt"), QStringLiteral("c [*] [**] [*][*][*][*]")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString opened = WriteLog(QStringLiteral("open ") + name, log);
+    Open(opened);
+    EXPECT_EQ(Form1().windowHandle()->title(), SaveAsTitle() + opened);
+    const QString saved = Path(QStringLiteral("saved ") + name);
+    dialogs_.FileAnswers = {saved};
+    Form1().Zapisz1->trigger();
+    ASSERT_EQ(program_.State.LogFileName.Get(), saved);
+    EXPECT_EQ(Form1().windowHandle()->title(), SaveAsTitle() + saved);
+  }
+  EXPECT_TRUE(dialogs_.Messages().empty());
 }
 
 }  // namespace

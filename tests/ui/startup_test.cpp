@@ -1,10 +1,11 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QMenu>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <limits>
 
 #include "form_fixture.h"
 #include "frame/edition.h"
@@ -101,6 +102,28 @@ TEST_F(StartupTest, TheConfigurationFillsBothWindows) {
   // The measuring thread's copy follows the controls.
   EXPECT_EQ(program_.Settings.Get().ChannelCount, 7);
   EXPECT_EQ(program_.Settings.Get().PeriodMinutes, QStringLiteral("5"));
+}
+
+TEST_F(StartupTest, AColourOutsideTheListIsSavedAsTheFileHadIt) {
+  // A hand-edited configuration file: colours that no entry of the colour boxes has.
+  const TColor unlisted[] = {12345, -1, Rgb(1, 2, 3), std::numeric_limits<TColor>::max()};
+  TSettings s = StartSettings();
+  for (int k = 1; k <= 4; ++k) s.LineColour[k] = unlisted[k - 1];
+  s.LineColour[5] = Rgb(0, 0, 128);  // Navy, in the list
+  WriteConfig(s);
+  ASSERT_EQ(Start(), 0);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(Form1().ColorBox[k]->currentIndex(), -1) << k;
+  EXPECT_EQ(Form1().ColorBox[5]->currentText(), QStringLiteral("Navy"));
+  Form1().ColorBox[4]->setCurrentIndex(2);  // the user picks Green for channel 4
+
+  ASSERT_TRUE(QFile::remove(Path(QStringLiteral("config.nexo"))));
+  Form3().Button1Click();
+  const TConfigLoad saved = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
+  ASSERT_TRUE(saved.Ok) << saved.Error.toStdString();
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(saved.Settings.LineColour[k], unlisted[k - 1]) << k;
+  EXPECT_EQ(saved.Settings.LineColour[4], Rgb(0, 128, 0));
+  EXPECT_EQ(saved.Settings.LineColour[5], Rgb(0, 0, 128));
+  EXPECT_EQ(saved.Settings.LineColour[6], kStartColours[5]);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The programs evaluate no arguments: whatever follows the program's name on the command line, Qt's
+// own options included, it starts as it does without any. The platform comes from the environment
+// (QT_QPA_PLATFORM=offscreen in the tests) as always.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "files/config_file.h"
+#include "support/spawn.h"
+
+namespace {
+
+// Runs the program with `arguments` in `dir` until it has created its log there (it started) or has
+// ended. True when it started; `*errors` gets what it wrote to its error output meanwhile.
+bool StartsWith(const std::vector<std::string>& arguments, const QString& dir, std::string* errors) {
+  const QString log = dir + QStringLiteral("/talvek1.txt");
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0 || ::inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_CREATE) < 0) {
+    *errors = "no inotify";
+    return false;
+  }
+  std::vector<std::string> argv{THERMOLOG_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const TChild child = SpawnPiped(argv, STDERR_FILENO, {}, dir.toStdString());
+  bool started = false, ended = child.Pid < 0;
+  // The pipe of its error output ends when the program does.
+  while (!started && !ended) {
+    pollfd fds[2] = {{watch, POLLIN, 0}, {child.Pipe, POLLIN, 0}};
+    ::poll(fds, 2, -1);
+    char buffer[4096];
+    while (::read(watch, buffer, sizeof buffer) > 0) {
+    }
+    if (fds[1].revents) {
+      const ssize_t n = ::read(child.Pipe, buffer, sizeof buffer);
+      if (n > 0) errors->append(buffer, size_t(n));
+      ended = n <= 0;
+    }
+    started = QFile::exists(log);
+  }
+  if (child.Pid >= 0) {
+    ::kill(child.Pid, SIGKILL);
+    int status = 0;
+    ::waitpid(child.Pid, &status, 0);
+    if (!WIFSIGNALED(status)) started = false;  // it ended on its own before it was stopped
+  }
+  if (child.Pipe >= 0) ::close(child.Pipe);
+  ::close(watch);
+  return started;
+}
+
+TEST(Arguments, QtOptionsAndOthersAreNotEvaluated) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},  // how the program is meant to be started
+      {"-platform", "nosuchplatform"},
+      {"--platform", "nosuchplatform"},
+      {"-platformpluginpath", "/nonexistent", "-platform", "nosuchplatform", "-reverse"},
+      {"-style", "nosuchstyle", "a log.txt", "--help"},
+  };
+  for (const auto& arguments : cases) {
+    std::string line;
+    for (const std::string& a : arguments) line += " " + a;
+    SCOPED_TRACE(line);
+    QTemporaryDir dir;
+    ASSERT_EQ(SaveConfiguration(dir.filePath(QString::fromLatin1(kConfigFileName)), StartSettings()),
+              QString());
+    std::string errors;
+    EXPECT_TRUE(StartsWith(arguments, dir.path(), &errors)) << errors;
+  }
+}
+
+}  // namespace
