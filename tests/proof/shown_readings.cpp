@@ -6,14 +6,16 @@
 #include <string_view>
 
 #include "device/commands.h"
+#include "files/code_page.h"
 #include "ui/main_window.h"
 
 TShownReadings::TShownReadings(TForm1& form) {
   for (int k = 1; k <= 9; ++k) {
-    initial_[k] = form.ValueField[k]->text().toLatin1();
+    // In the program's code page, as the log holds them: a garbled reply's bytes come back whole.
+    initial_[k] = ToCodePage(form.ValueField[k]->text());
     connections_.push_back(
         QObject::connect(form.ValueField[k], &QLineEdit::textChanged, [this, k](const QString& text) {
-          shown_.push_back({k, text.toLatin1()});
+          shown_.push_back({k, ToCodePage(text)});
         }));
   }
 }
