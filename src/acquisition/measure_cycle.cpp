@@ -10,6 +10,7 @@
 #include "files/log_file.h"
 #include "frame/clock.h"
 #include "frame/edition.h"
+#include "frame/marker_state.h"
 #include "frame/number_text.h"
 
 namespace {
@@ -35,11 +36,11 @@ void ReopenIfVanished(TLoggerState& s) {
 
 char RowLetter(TLoggerState& s) {
   switch (s.MarkerState.load()) {
-    case 10:
-      s.MarkerState = 11;
+    case msStartPlaced:
+      s.MarkerState = msStarted;
       return 'P';
-    case 15:
-      s.MarkerState = 16;
+    case msStopPlaced:
+      s.MarkerState = msStopped;
       return 'K';
     default:
       return 'N';

@@ -2,30 +2,31 @@
 
 #include <QStringList>
 
+#include "frame/marker_state.h"
 #include "frame/number_text.h"
 
 TMarkerStep MarkerRowWork(TLoggerState& s, const TSettings& settings, double now) {
   TMarkerStep step;
-  if (s.MarkerState == 0) {
+  if (s.MarkerState == msWaiting) {
     if (const std::optional<int> process = ReadWholeNumber(settings.ProcessTemperature)) {
       int above = 0;
       const int count = s.ChannelCount;
       for (int k = 1; k <= count; ++k)
         if (s.ChannelValue[k] > *process) ++above;
-      if (above == count) s.MarkerState = 9;
+      if (above == count) s.MarkerState = msDetected;
     }
   }
-  if (s.MarkerState == 9) {
+  if (s.MarkerState == msDetected) {
     s.ProcessStart = now;
     step.PlaceStart = true;
     step.At = now;
-    s.MarkerState = 10;
+    s.MarkerState = msStartPlaced;
   }
   const std::optional<int> interval = ReadWholeNumber(settings.ProcessInterval);
-  if (interval && s.MarkerState == 11 && now - s.ProcessStart > *interval / 1440.0) {
+  if (interval && s.MarkerState == msStarted && now - s.ProcessStart > *interval / 1440.0) {
     step.PlaceStop = true;
     step.At = now;
-    s.MarkerState = 15;
+    s.MarkerState = msStopPlaced;
   }
   return step;
 }

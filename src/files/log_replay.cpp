@@ -19,6 +19,7 @@
 #include "files/io_error.h"
 #include "files/posix_file.h"
 #include "frame/date_time.h"
+#include "frame/marker_state.h"
 #include "frame/number_text.h"
 
 namespace {
@@ -295,7 +296,8 @@ void TReplayParser::Row(const char* p, std::size_t n, bool letters) {
     const std::ptrdiff_t lastK = last('K');
     if (lastP >= 0) result_.StartX = x_;
     if (lastK >= 0) result_.StopX = x_;
-    if (lastP >= 0 || lastK >= 0) result_.MarkerState = lastK > lastP ? 16 : 11;  // the later letter counts
+    if (lastP >= 0 || lastK >= 0)
+      result_.MarkerState = lastK > lastP ? msStopped : msStarted;  // the later letter counts
   }
 
   TReplayRun& run = *run_;

@@ -78,7 +78,7 @@ struct TReplayResult {
   long long Rows = 0;              // rows whose time was read: their points have gone to the sink
   std::optional<double> StartX;    // x of the last row with a "P"
   std::optional<double> StopX;     // x of the last row with a "K"
-  std::optional<int> MarkerState;  // 11 when the last process letter read was "P", 16 for "K"
+  std::optional<int> MarkerState;  // msStarted when the last process letter read was "P", msStopped for "K"
   QString Error;                   // the bad time or the file error that ended the replay; "" if none
 };
 

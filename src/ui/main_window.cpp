@@ -22,6 +22,7 @@
 #include "files/log_file.h"
 #include "frame/edition.h"
 #include "frame/logger_state.h"
+#include "frame/marker_state.h"
 #include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
@@ -194,7 +195,7 @@ void TForm1::FormCreate() {
     return;
   }
   SetShownTitle(this, StartupTitle() + state_.LogFileName.Get());
-  state_.MarkerState = 0;
+  state_.MarkerState = msWaiting;
 }
 
 TColor TForm1::SelectedColour(int channel) const {

@@ -4,18 +4,18 @@
 #include <QPushButton>
 
 #include "acquisition/process_markers.h"
+#include "frame/marker_state.h"
 #include "frame/number_text.h"
-#include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "ui/main_window.h"
+#include "ui/run_phase.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
 
 void Button1Click(TProgram& p) {
   TChart& chart = *p.Form1->Chart1;
   QPushButton& button = *p.Form1->Button1;
-  const QString caption = button.text();
-  if (caption == QStringLiteral("Markers ON") || caption == QString::fromUtf8("Włącz markery")) {
+  if (!p.MarkersShown) {
     const QString text = p.Form3->Edit29->text();
     chart.SetShapeX0(kTemperatureShape, chart.AxisMinimum(TAxis::Bottom));
     chart.SetShapeX1(kTemperatureShape, chart.AxisMaximum(TAxis::Bottom));
@@ -30,16 +30,17 @@ void Button1Click(TProgram& p) {
       chart.SetShapeY0(shape, low);
       chart.SetShapeY1(shape, high);
     }
-    if (p.State.MarkerState > 10) chart.SetShapeVisible(kStartShape, true);
-    if (p.State.MarkerState > 14) chart.SetShapeVisible(kStopShape, true);
+    if (p.State.MarkerState > msStartPlaced) chart.SetShapeVisible(kStartShape, true);
+    if (p.State.MarkerState > msStarted) chart.SetShapeVisible(kStopShape, true);
     chart.SetShapeVisible(kTemperatureShape, true);
-    button.setText(Tr("Markers OFF", "Wyłącz markery"));
+    p.MarkersShown = true;
   } else {
     chart.SetShapeVisible(kStopShape, false);
     chart.SetShapeVisible(kStartShape, false);
     chart.SetShapeVisible(kTemperatureShape, false);
-    button.setText(Tr("Markers ON", "Włącz markery"));
+    p.MarkersShown = false;
   }
-  // The measuring thread learns from the caption whether the markers are shown.
+  button.setText(MarkersCaption(p.MarkersShown));
+  // The measuring thread's copy of the settings says whether the markers are shown.
   if (p.Form1->OnSettingsChanged) p.Form1->OnSettingsChanged();
 }

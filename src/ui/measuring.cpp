@@ -33,8 +33,6 @@
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-
 // The log is opened for appending before the switch is told the instrument was found; a log that
 // cannot be opened ends the Connect there.
 QString CanAppend(const QString& path) {
@@ -42,10 +40,6 @@ QString CanAppend(const QString& path) {
   if (const int error = OpenFile(path, O_WRONLY | O_APPEND, &fd)) return IoErrorText(error);
   CloseFile(fd);
   return {};
-}
-
-bool IsCaption(const QString& caption, const char* english, const char* polish) {
-  return caption == U(english) || caption == U(polish);
 }
 
 }  // namespace
@@ -63,20 +57,41 @@ TMeasuring::TMeasuring(TProgram& program) : p_(program), inbox_(program.Form1.ge
 TMeasuring::~TMeasuring() { Shutdown(); }
 
 void TMeasuring::OpenCommClick() {
-  const QString caption = p_.Form1->OpenComm->text();
-  if (IsCaption(caption, "&Connect", "&Połącz"))
-    Connect();
-  else if (IsCaption(caption, "&Measure", "&Mierz"))
-    Measure();
-  else if (IsCaption(caption, "&Suspend", "&Wstrzymaj"))
-    Suspend();
-  else
-    Resume();
+  switch (phase_) {
+    case TRunPhase::Idle:
+      Connect();
+      break;
+    case TRunPhase::Connected:
+      Measure();
+      break;
+    case TRunPhase::Measuring:
+      Suspend();
+      break;
+    case TRunPhase::Suspended:
+      Resume();
+      break;
+    case TRunPhase::Scanning:  // the button is disabled meanwhile
+    case TRunPhase::Replayed:  // the button is disabled for the rest of the run
+      break;
+  }
+}
+
+void TMeasuring::SetPhase(TRunPhase phase) {
+  phase_ = phase;
+  const QString caption = RunPhaseCaption(phase);
+  if (!caption.isEmpty()) p_.Form1->OpenComm->setText(caption);
+}
+
+void TMeasuring::EndLiveUse() {
+  phase_ = TRunPhase::Replayed;
+  p_.Form1->Panel2->setEnabled(false);
+  p_.Form1->OpenComm->setEnabled(false);
 }
 
 void TMeasuring::Connect() {
   if (Scanning()) return;  // one scan at a time; the button is disabled meanwhile anyway
   TForm1& f = *p_.Form1;
+  SetPhase(TRunPhase::Scanning);
   f.OpenComm->setEnabled(false);
   // A log opened meanwhile would receive the header: Open waits until the scan is over.
   f.Otwrz1->setEnabled(false);
@@ -105,6 +120,7 @@ void TMeasuring::ConnectFinished() {
   f.OpenComm->setEnabled(true);
   f.Otwrz1->setEnabled(true);
   f.statusBar()->clearMessage();
+  SetPhase(TRunPhase::Idle);
   if (result.Found) {
     const QString name = QString::fromLatin1(ReplyText(s.ReplyBuffer).data());
     Dialogs().Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
@@ -120,7 +136,7 @@ void TMeasuring::ConnectFinished() {
       if (error.isEmpty()) header_ = header;
     }
     if (error.isEmpty()) {
-      f.OpenComm->setText(Tr("&Measure", "&Mierz"));
+      SetPhase(TRunPhase::Connected);
     } else {
       Dialogs().Message(&f, QCoreApplication::applicationName(), error);
       // A port left open here could never be found by the next Connect.
@@ -155,7 +171,7 @@ void TMeasuring::Measure() {
     f.Chart1->SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + DateText(now));
     f.Chart1->SetAxisMaximum(TAxis::Bottom, now + 0.001);
     f.Chart1->SetAxisMinimum(TAxis::Bottom, now);
-    f.OpenComm->setText(Tr("&Suspend", "&Wstrzymaj"));
+    SetPhase(TRunPhase::Measuring);
   }
   p_.Form1->Chart1->SetShapeX0(kTemperatureShape, Clock().Now());
 }
@@ -166,7 +182,7 @@ void TMeasuring::Suspend() {
   f.Plik1->setEnabled(true);
   control_.RequestSuspend();
   f.Label16->setText(QString());
-  f.OpenComm->setText(Tr("&Resume", "&Wznów"));
+  SetPhase(TRunPhase::Suspended);
 }
 
 void TMeasuring::Resume() {
@@ -174,7 +190,7 @@ void TMeasuring::Resume() {
   p_.Form3->GroupBox2->setEnabled(false);
   f.Plik1->setEnabled(false);
   control_.Resume();
-  f.OpenComm->setText(Tr("&Suspend", "&Wstrzymaj"));
+  SetPhase(TRunPhase::Measuring);
 }
 
 void TMeasuring::Zapisz1Click() {

@@ -7,6 +7,7 @@
 #include "acquisition/measure_cycle.h"
 #include "acquisition/run_control.h"
 #include "device/connect_scan.h"
+#include "ui/run_phase.h"
 #include "ui/ui_inbox.h"
 
 struct TProgram;
@@ -26,6 +27,10 @@ class TMeasuring {
   // After the user confirmed the end: nothing more is sent or written. Does not wait out a pause.
   void Shutdown();
 
+  TRunPhase Phase() const { return phase_; }
+  // A log was opened: the main button stays disabled, with its caption, for the rest of the run.
+  void EndLiveUse();
+
   bool Scanning() const { return scanThread_.joinable(); }
   bool Measuring() const { return measureThread_.joinable(); }
 
@@ -35,10 +40,12 @@ class TMeasuring {
   void Measure();
   void Suspend();
   void Resume();
+  void SetPhase(TRunPhase phase);
 
   TProgram& p_;
-  TUiInbox inbox_;  // how both threads hand their work to the windows
-  TScanResult scanResult_;  // written by the scan thread, read after it has been joined
+  TRunPhase phase_ = TRunPhase::Idle;  // the user-interface thread's alone
+  TUiInbox inbox_;                     // how both threads hand their work to the windows
+  TScanResult scanResult_;             // written by the scan thread, read after it has been joined
   TRunControl scanControl_;
   TRunControl control_;
   std::mutex logLock_;

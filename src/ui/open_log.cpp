@@ -10,6 +10,7 @@
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/measuring.h"
 #include "ui/replay_feed.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
@@ -50,8 +51,7 @@ void Otwrz1Click(TProgram& program) {
 
   if (result.Opened) {
     if (result.HeaderLines >= 1) {
-      form.Panel2->setEnabled(false);
-      form.OpenComm->setEnabled(false);  // for the rest of the run: the replay ended live use
+      if (program.Measuring) program.Measuring->EndLiveUse();
       SetShownTitle(&form, SaveAsTitle() + program.State.LogFileName.Get());
     }
     if (result.HeaderLines >= 2 && program.Form3) program.Form3->Edit29->setText(result.ProcessTemperature);

@@ -2,13 +2,12 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 
 #include "ui/main_window.h"
 #include "ui/settings_window.h"
 
-TSettings ReadSettings(const TForm1& form1, const TForm3& form3) {
+TSettings ReadSettings(const TForm1& form1, const TForm3& form3, bool markersShown) {
   TSettings s;
   for (int k = 1; k <= 9; ++k) {
     s.ChannelName[k] = form3.NameField[k]->text();
@@ -29,8 +28,7 @@ TSettings ReadSettings(const TForm1& form1, const TForm3& form3) {
   s.PeriodMinutes = form1.Edit1->text();
   s.PeriodSeconds = form1.Edit2->text();
   s.DelaySeconds = form1.TrackBar1->value();
-  const QString markers = form1.Button1->text();
-  s.MarkersShown = markers == QStringLiteral("Markers OFF") || markers == QString::fromUtf8("Wyłącz markery");
+  s.MarkersShown = markersShown;
   return s;
 }
 

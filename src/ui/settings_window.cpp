@@ -116,11 +116,7 @@ void TForm3::BitBtn1Click() {
   hide();
 }
 
-void TForm3::Button1Click() {
-  state_.ConfigFileName = QStringLiteral("config.nexo");
-  const QString error = SaveConfiguration(state_.ConfigFileName, ReadSettings(form1_, *this));
-  if (!error.isEmpty()) Dialogs().Message(this, QCoreApplication::applicationName(), error);
-}
+void TForm3::Button1Click() { emit SaveSettingsClicked(); }
 
 void TForm3::CheckBox1Click() {
   Label2->setEnabled(CheckBox1->isChecked());

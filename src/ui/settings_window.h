@@ -57,6 +57,10 @@ class TForm3 : public QWidget {
   void CheckBox11Click();
   void TrackBar1Change();
 
+ signals:
+  // Save settings: the program writes the settings of both windows and its own.
+  void SaveSettingsClicked();
+
  private:
   void BuildControls();
 

@@ -28,10 +28,19 @@ void CentreOnScreen(QWidget& window) {
       QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()));
 }
 
+// The settings window's Save settings.
+void SaveSettings(TProgram& p) {
+  p.State.ConfigFileName = QStringLiteral("config.nexo");
+  const QString error = SaveConfiguration(p.State.ConfigFileName, CurrentSettings(p));
+  if (!error.isEmpty()) Dialogs().Message(p.Form3.get(), QCoreApplication::applicationName(), error);
+}
+
 }  // namespace
 
 TProgram::TProgram() = default;
 TProgram::~TProgram() = default;
+
+TSettings CurrentSettings(const TProgram& p) { return ReadSettings(*p.Form1, *p.Form3, p.MarkersShown); }
 
 int StartProgram(TProgram& p) {
   p.Form1 = std::make_unique<TForm1>(p.State);
@@ -41,13 +50,13 @@ int StartProgram(TProgram& p) {
   p.Measuring = std::make_unique<TMeasuring>(p);
   p.Form1->OnMarkers = [&p] { Button1Click(p); };
   p.Form1->OnOpen = [&p] { Otwrz1Click(p); };
-  auto publish = [&p] { p.Settings.Set(ReadSettings(*p.Form1, *p.Form3)); };
+  auto publish = [&p] { p.Settings.Set(CurrentSettings(p)); };
   p.Form1->OnSettingsChanged = publish;
   p.Form3->OnSettingsChanged = publish;
+  QObject::connect(p.Form3.get(), &TForm3::SaveSettingsClicked, p.Form3.get(), [&p] { SaveSettings(p); });
   publish();
 
-  const TConfigLoad loaded =
-      LoadConfiguration(QStringLiteral("config.nexo"), ReadSettings(*p.Form1, *p.Form3));
+  const TConfigLoad loaded = LoadConfiguration(QStringLiteral("config.nexo"), CurrentSettings(p));
   if (!loaded.Ok) {
     Dialogs().Message(nullptr, QStringLiteral("Application Error"), loaded.Error);
     return 1;

@@ -13,6 +13,7 @@ class TMeasuring;
 struct TProgram {
   TLoggerState State;
   TSettingsSnapshot Settings;  // the measuring thread's copy of the controls' values
+  bool MarkersShown = false;   // the markers button's state; the user-interface thread's alone
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<TMeasuring> Measuring;  // declared last: it ends its threads before the windows go
@@ -23,6 +24,9 @@ struct TProgram {
 // Creates the windows, the log and loads config.nexo from the working directory. Returns 0 when
 // the program may go on to show its window, or the exit code after the error has been shown.
 int StartProgram(TProgram& program);
+
+// The settings as the windows and the program hold them right now.
+TSettings CurrentSettings(const TProgram& program);
 
 // The whole program: start-up, event loop, end. `programPath` is argv[0]; the program evaluates
 // no arguments. Returns the exit code.

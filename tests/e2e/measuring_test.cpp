@@ -16,6 +16,7 @@
 #include "frame/texts.h"
 #include "measuring_fixture.h"
 #include "ui/chart/chart.h"
+#include "ui/run_phase.h"
 
 namespace {
 
@@ -283,3 +284,47 @@ TEST_F(MeasuringTest, FinishLeavesTheLogAsItWasWhenConfirmed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Some desktops give every button of a Qt program an accelerator of their own choosing, moving or
+// inserting the "&" of its caption. The buttons go on doing what their state says.
+QString WithDesktopAccelerator(QString caption) {
+  caption.remove(QLatin1Char('&'));
+  return caption.insert(1, QLatin1Char('&'));
+}
+
+}  // namespace
+
+TEST_F(MeasuringTest, ButtonsFollowTheRunNotTheirCaptions) {
+  StartWith({"--channel", "1=const:21.4"}, Channels(1));
+  QPushButton& markers = *Form1().findChild<QPushButton*>(QStringLiteral("Button1"));
+  const TChart& chart = *Form1().findChild<TChart*>(QStringLiteral("Chart1"));
+  const auto retitle = [](QPushButton& button) { button.setText(WithDesktopAccelerator(button.text())); };
+
+  retitle(*Form1().OpenComm);
+  ASSERT_TRUE(Connect());  // Press() and the scan; the caption it waits for is the program's own again
+  struct Step {
+    TRunPhase after;
+    bool alarmsEnabled;
+  };
+  for (const Step step : {Step{TRunPhase::Measuring, false}, Step{TRunPhase::Suspended, true},
+                          Step{TRunPhase::Measuring, false}}) {
+    retitle(*Form1().OpenComm);
+    Press();
+    EXPECT_EQ(program_.Measuring->Phase(), step.after);
+    EXPECT_EQ(Caption(), RunPhaseCaption(step.after));
+    EXPECT_EQ(Form3().GroupBox2->isEnabled(), step.alarmsEnabled);
+  }
+  ASSERT_TRUE(WaitForRows(1));
+
+  for (const bool shown : {true, false, true}) {
+    retitle(markers);
+    markers.click();
+    EXPECT_EQ(chart.ShapeVisible(kTemperatureShape), shown);
+    EXPECT_EQ(markers.text(),
+              Tr(shown ? "Markers OFF" : "Markers ON", shown ? "Wyłącz markery" : "Włącz markery"));
+    EXPECT_EQ(program_.Settings.Get().MarkersShown, shown);    // the measuring thread's copy
+    EXPECT_EQ(CurrentSettings(program_).MarkersShown, shown);  // what Save settings writes
+  }
+}

@@ -29,7 +29,6 @@
 #include "device/port_resolver.h"
 #include "frame/clock.h"
 #include "frame/date_time.h"
-#include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
@@ -139,7 +138,7 @@ int main(int argc, char** argv) {
   QTimer measure;
   QObject::connect(&measure, &QTimer::timeout, [&] {
     if (p.Measuring->Scanning()) return;
-    if (p.Form1->OpenComm->text() != Tr("&Measure", "&Mierz")) {
+    if (p.Measuring->Phase() != TRunPhase::Connected) {
       if (connects++ < kConnects) {
         p.Form1->OpenComm->click();
         return;
