@@ -17,6 +17,7 @@
 #include "device/port_resolver.h"
 #include "files/config_file.h"
 #include "frame/clock.h"
+#include "support/form_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/simulator.h"
 #include "ui/chart/chart.h"
@@ -31,7 +32,8 @@ namespace {
 double CpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the event loop for `ms`, sleeping while there is nothing to do, as the program does.
@@ -63,7 +65,7 @@ void BM_PassOwnWork(benchmark::State& state) {
   TSimulator sim({"--chain", "addressed"});
   SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
   TProgramInDir p(1);
-  p.program.Form1->OpenComm->click();
+  Find<QPushButton>(*p.program.Form1, "OpenComm")->click();
   while (p.program.Measuring->Scanning()) ProcessEventsFor(10);
   SetClock(&instant);
 
@@ -81,27 +83,32 @@ void BM_PassOwnWork(benchmark::State& state) {
     if (!withDisplay) state.PauseTiming();
     QCoreApplication::processEvents();
     if (!withDisplay) state.ResumeTiming();
-    answered += p.program.Form1->ValueField[1]->text().startsWith(QLatin1Char('+'));
+    answered += ValueField(*p.program.Form1, 1)->text().startsWith(QLatin1Char('+'));
   }
   SetClock(nullptr);
   state.counters["answered"] = answered;
   SetPortResolver(nullptr);
 }
-BENCHMARK(BM_PassOwnWork)->ArgName("with_display")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_PassOwnWork)
+    ->ArgName("with_display")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 // Real-time measuring, nine channels, with nine million points already in the chart.
 void BM_MeasuringCpuWithAMonthOfData(benchmark::State& state) {
   TSimulator sim({"--chain", "addressed"});
   SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
   TProgramInDir p(9);
-  TChart& chart = *p.program.Form1->Chart1;
+  TChart& chart = *Find<TChart>(*p.program.Form1, "Chart1");
   const double start = 45000.0;
   for (int k = 1; k <= 9; ++k)
     for (int i = 0; i < 1000000; ++i) chart.AddPoint(k, start + i * 2.6 / 86400.0, 20 + k + (i % 600) / 60.0);
   ProcessEventsFor(200);
-  p.program.Form1->OpenComm->click();
+  Find<QPushButton>(*p.program.Form1, "OpenComm")->click();
   while (p.program.Measuring->Scanning()) ProcessEventsFor(10);
-  p.program.Form1->OpenComm->click();  // Measure
+  Find<QPushButton>(*p.program.Form1, "OpenComm")->click();  // Measure
   const int seconds = int(state.range(0));
   for (auto _ : state) {
     const double cpu0 = CpuSeconds();

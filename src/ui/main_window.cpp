@@ -63,26 +63,25 @@ TForm1::TForm1(TLoggerState& state, QWidget* parent) : QMainWindow(parent), stat
 }
 
 void TForm1::BuildMenu() {
-  Plik1 = menuBar()->addMenu(QStringLiteral("File"));
-  Plik1->setObjectName(QStringLiteral("Plik1"));
-  Otwrz1 = Named(Plik1->addAction(QStringLiteral("Open")), "Otwrz1");
-  Zapisz1 = Named(Plik1->addAction(QStringLiteral("Save as")), "Zapisz1");
-  Drukuj1 = Named(Plik1->addAction(QStringLiteral("Print")), "Drukuj1");
-  Zakocz1 = Named(Plik1->addAction(QStringLiteral("Finish")), "Zakocz1");
-  Personalizacja1 = menuBar()->addMenu(QStringLiteral("Settings"));
-  Personalizacja1->setObjectName(QStringLiteral("Personalizacja1"));
-  rdladanychpomiarowych1 =
-      Named(Personalizacja1->addAction(QStringLiteral("Settings")), "rdladanychpomiarowych1");
-  Pomoc1 = menuBar()->addMenu(QStringLiteral("Help"));
-  Pomoc1->setObjectName(QStringLiteral("Pomoc1"));
-  Oprogramie1 = Named(Pomoc1->addAction(QStringLiteral("About...")), "Oprogramie1");
+  fileMenu_ = menuBar()->addMenu(QStringLiteral("File"));
+  fileMenu_->setObjectName(QStringLiteral("Plik1"));
+  openAction_ = Named(fileMenu_->addAction(QStringLiteral("Open")), "Otwrz1");
+  saveAsAction_ = Named(fileMenu_->addAction(QStringLiteral("Save as")), "Zapisz1");
+  printAction_ = Named(fileMenu_->addAction(QStringLiteral("Print")), "Drukuj1");
+  finishAction_ = Named(fileMenu_->addAction(QStringLiteral("Finish")), "Zakocz1");
+  settingsMenu_ = menuBar()->addMenu(QStringLiteral("Settings"));
+  settingsMenu_->setObjectName(QStringLiteral("Personalizacja1"));
+  settingsAction_ = Named(settingsMenu_->addAction(QStringLiteral("Settings")), "rdladanychpomiarowych1");
+  helpMenu_ = menuBar()->addMenu(QStringLiteral("Help"));
+  helpMenu_->setObjectName(QStringLiteral("Pomoc1"));
+  aboutAction_ = Named(helpMenu_->addAction(QStringLiteral("About...")), "Oprogramie1");
 
-  connect(Otwrz1, &QAction::triggered, this, [this] { Call(OnOpen); });
-  connect(Zapisz1, &QAction::triggered, this, [this] { Call(OnSaveAs); });
-  connect(Drukuj1, &QAction::triggered, this, &TForm1::Drukuj1Click);
-  connect(Zakocz1, &QAction::triggered, this, &TForm1::Zakocz1Click);
-  connect(rdladanychpomiarowych1, &QAction::triggered, this, &TForm1::rdladanychpomiarowych1Click);
-  connect(Oprogramie1, &QAction::triggered, this, &TForm1::Oprogramie1Click);
+  connect(openAction_, &QAction::triggered, this, &TForm1::OpenClicked);
+  connect(saveAsAction_, &QAction::triggered, this, &TForm1::SaveAsClicked);
+  connect(printAction_, &QAction::triggered, this, &TForm1::PrintClicked);
+  connect(finishAction_, &QAction::triggered, this, &TForm1::FinishClicked);
+  connect(settingsAction_, &QAction::triggered, this, &TForm1::SettingsClicked);
+  connect(aboutAction_, &QAction::triggered, this, &TForm1::AboutClicked);
 }
 
 void TForm1::BuildControls(QWidget* client) {
@@ -90,98 +89,101 @@ void TForm1::BuildControls(QWidget* client) {
   const QFont bold10(QStringLiteral("Arial"), 10, QFont::Bold);
   const QFont bold8(QStringLiteral("Arial"), 8, QFont::Bold);
 
-  GroupBox1 =
+  temperatureGroup_ =
       Place(new QGroupBox(QString::fromUtf8("Temperature [°C]"), client), "GroupBox1", 0, 0, 521, 129);
-  GroupBox1->setFont(bold12);
+  temperatureGroup_->setFont(bold12);
   static const char* kInitialNames[10] = {"",          "Channel 1", "Channel 2",   "Channel 3", "123456789AB",
                                           "Channel 5", "Channel 6", "123456789AB", "Channel 8", "Channel 9"};
   for (int k = 1; k <= 9; ++k) {
     const int column = (k - 1) / 3, row = (k - 1) % 3;
-    NameLabel[k] = Place(new QLabel(QString::fromUtf8(kInitialNames[k]), GroupBox1),
-                         QStringLiteral("Label%1").arg(k + 6), 8 + 176 * column, 32 + 32 * row, 88, 24);
-    NameLabel[k]->setFont(bold10);
-    ValueField[k] = Place(new QLineEdit(GroupBox1), QStringLiteral("Edit%1").arg(k + 2), 96 + 176 * column,
-                          32 + 32 * row, 65, 27);
-    ValueField[k]->setFont(bold12);
-    MakeValueField(ValueField[k]);
-    SetFieldColours(ValueField[k], kCream, std::nullopt);
+    nameLabels_[k] = Place(new QLabel(QString::fromUtf8(kInitialNames[k]), temperatureGroup_),
+                           QStringLiteral("Label%1").arg(k + 6), 8 + 176 * column, 32 + 32 * row, 88, 24);
+    nameLabels_[k]->setFont(bold10);
+    valueFields_[k] = Place(new QLineEdit(temperatureGroup_), QStringLiteral("Edit%1").arg(k + 2),
+                            96 + 176 * column, 32 + 32 * row, 65, 27);
+    valueFields_[k]->setFont(bold12);
+    MakeValueField(valueFields_[k]);
+    SetFieldColours(valueFields_[k], kCream, std::nullopt);
   }
 
-  Panel3 = Place(new QFrame(client), "Panel3", 528, 8, 105, 113);
-  Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Label1 = Place(new QLabel(QStringLiteral("Mesuring period"), Panel3), "Label1", 4, 2, 100, 14);
-  Label1->setFont(bold8);
-  Edit1 = Place(new QLineEdit(Panel3), "Edit1", 4, 18, 41, 21);
-  Edit1->setFont(bold8);
-  Label4 = Place(new QLabel(QStringLiteral("min"), Panel3), "Label4", 12, 40, 30, 13);
-  Edit2 = Place(new QLineEdit(Panel3), "Edit2", 56, 18, 41, 21);
-  Edit2->setFont(bold8);
-  Label2 = Place(new QLabel(QStringLiteral("sec"), Panel3), "Label2", 64, 40, 30, 13);
-  Label17 = Place(new QLabel(QStringLiteral("  Measuring delay"), Panel3), "Label17", 4, 56, 100, 14);
-  TrackBar1 = Place(new QSlider(Qt::Horizontal, Panel3), "TrackBar1", 4, 76, 73, 28);
-  TrackBar1->setRange(0, 26);
-  TrackBar1->setPageStep(1);
-  TrackBar1->setTickPosition(QSlider::TicksBelow);
-  Label18 = Place(new QLabel(QStringLiteral("s"), Panel3), "Label18", 80, 80, 24, 14);
+  periodPanel_ = Place(new QFrame(client), "Panel3", 528, 8, 105, 113);
+  periodPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  periodTitle_ = Place(new QLabel(QStringLiteral("Mesuring period"), periodPanel_), "Label1", 4, 2, 100, 14);
+  periodTitle_->setFont(bold8);
+  periodMinutesEdit_ = Place(new QLineEdit(periodPanel_), "Edit1", 4, 18, 41, 21);
+  periodMinutesEdit_->setFont(bold8);
+  minutesUnit_ = Place(new QLabel(QStringLiteral("min"), periodPanel_), "Label4", 12, 40, 30, 13);
+  periodSecondsEdit_ = Place(new QLineEdit(periodPanel_), "Edit2", 56, 18, 41, 21);
+  periodSecondsEdit_->setFont(bold8);
+  secondsUnit_ = Place(new QLabel(QStringLiteral("sec"), periodPanel_), "Label2", 64, 40, 30, 13);
+  delayTitle_ =
+      Place(new QLabel(QStringLiteral("  Measuring delay"), periodPanel_), "Label17", 4, 56, 100, 14);
+  delaySlider_ = Place(new QSlider(Qt::Horizontal, periodPanel_), "TrackBar1", 4, 76, 73, 28);
+  delaySlider_->setRange(0, 26);
+  delaySlider_->setPageStep(1);
+  delaySlider_->setTickPosition(QSlider::TicksBelow);
+  delayLabel_ = Place(new QLabel(QStringLiteral("s"), periodPanel_), "Label18", 80, 80, 24, 14);
   QStringList delays;
-  for (int position = TrackBar1->minimum(); position <= TrackBar1->maximum(); ++position)
+  for (int position = delaySlider_->minimum(); position <= delaySlider_->maximum(); ++position)
     delays << DelayText(position, Edition().AddressedMeters);
-  SetLaterTexts(Label18, delays);
+  SetLaterTexts(delayLabel_, delays);
 
-  Panel2 = Place(new QFrame(client), "Panel2", 640, 8, 97, 73);
-  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  OpenComm = Place(new QPushButton(QStringLiteral("&Connect"), Panel2), "OpenComm", 8, 8, 81, 57);
-  OpenComm->setFont(QFont(QStringLiteral("Arial"), 10));
-  SetLaterTexts(OpenComm, {Tr("&Connect", "&Połącz"), Tr("&Measure", "&Mierz"), Tr("&Suspend", "&Wstrzymaj"),
-                           Tr("&Resume", "&Wznów")});
+  runPanel_ = Place(new QFrame(client), "Panel2", 640, 8, 97, 73);
+  runPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  runButton_ = Place(new QPushButton(QStringLiteral("&Connect"), runPanel_), "OpenComm", 8, 8, 81, 57);
+  runButton_->setFont(QFont(QStringLiteral("Arial"), 10));
+  SetLaterTexts(runButton_, {RunPhaseCaption(TRunPhase::Idle), RunPhaseCaption(TRunPhase::Connected),
+                             RunPhaseCaption(TRunPhase::Measuring), RunPhaseCaption(TRunPhase::Suspended)});
 
-  Label6 = Place(new QLabel(QStringLiteral("ALARM !!!"), client), "Label6", 640, 88, 97, 26);
-  Label6->setFont(QFont(QStringLiteral("Arial"), 15));
-  Label6->setAutoFillBackground(true);
-  QPalette alarm = Label6->palette();
+  alarmLabel_ = Place(new QLabel(QStringLiteral("ALARM !!!"), client), "Label6", 640, 88, 97, 26);
+  alarmLabel_->setFont(QFont(QStringLiteral("Arial"), 15));
+  alarmLabel_->setAutoFillBackground(true);
+  QPalette alarm = alarmLabel_->palette();
   alarm.setColor(QPalette::Window, Qt::red);
   alarm.setColor(QPalette::WindowText, Qt::black);
-  Label6->setPalette(alarm);
-  Label6->hide();
+  alarmLabel_->setPalette(alarm);
+  alarmLabel_->hide();
 
-  Chart1 = Place(new TChart(client), "Chart1", 0, 128, 641, 369);
+  chart_ = Place(new TChart(client), "Chart1", 0, 128, 641, 369);
 
   for (int k = 1; k <= 9; ++k) {
-    LineBox[k] = Place(new QCheckBox(QStringLiteral("Channel %1").arg(k), client),
-                       QStringLiteral("CheckBox%1").arg(k + 2), 648, 152 + 32 * (k - 1), 89, 17);
-    ColorBox[k] =
+    lineBoxes_[k] = Place(new QCheckBox(QStringLiteral("Channel %1").arg(k), client),
+                          QStringLiteral("CheckBox%1").arg(k + 2), 648, 152 + 32 * (k - 1), 89, 17);
+    colourBoxes_[k] =
         Place(new QComboBox(client), QStringLiteral("ColorBox%1").arg(k), 648, 168 + 32 * (k - 1), 81, 18);
-    ColorBox[k]->setFont(bold8);
-    ColorBox[k]->setIconSize(QSize(kSwatch, kSwatch));
+    colourBoxes_[k]->setFont(bold8);
+    colourBoxes_[k]->setIconSize(QSize(kSwatch, kSwatch));
     for (const TNamedColour& c : kStandardColours)
-      ColorBox[k]->addItem(Swatch(c.Value), QString::fromLatin1(c.Name), QVariant(int(c.Value)));
+      colourBoxes_[k]->addItem(Swatch(c.Value), QString::fromLatin1(c.Name), QVariant(int(c.Value)));
     SelectColour(k, kStartColours[k - 1]);
-    ColorBox[k]->setEnabled(false);
-    connect(LineBox[k], &QCheckBox::toggled, this, [this, k] { CheckBoxClick(k); });
+    colourBoxes_[k]->setEnabled(false);
+    connect(lineBoxes_[k], &QCheckBox::toggled, this, [this, k] { LineBoxClicked(k); });
     // `activated` comes only from the user's choice, never from setCurrentIndex.
-    connect(ColorBox[k], &QComboBox::activated, this, [this, k] { ColorBoxChange(k); });
+    connect(colourBoxes_[k], &QComboBox::activated, this, [this, k] { ColourBoxChanged(k); });
   }
 
-  Label3 = Place(new QLabel(QStringLiteral("Active channel:"), client), "Label3", 648, 446, 78, 14);
-  Label16 = Place(new QLabel(QStringLiteral("0"), client), "Label16", 726, 446, 11, 14);
-  SetLaterTexts(Label16, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                          QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
-                          QStringLiteral("8"), QStringLiteral("9")});
-  Button1 = Place(new QPushButton(QStringLiteral("Markers ON"), client), "Button1", 648, 472, 81, 17);
-  SetLaterTexts(Button1, {Tr("Markers ON", "Włącz markery"), Tr("Markers OFF", "Wyłącz markery")});
+  activeChannelTitle_ =
+      Place(new QLabel(QStringLiteral("Active channel:"), client), "Label3", 648, 446, 78, 14);
+  activeChannelLabel_ = Place(new QLabel(QStringLiteral("0"), client), "Label16", 726, 446, 11, 14);
+  SetLaterTexts(activeChannelLabel_,
+                {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                 QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                 QStringLiteral("8"), QStringLiteral("9")});
+  markersButton_ = Place(new QPushButton(QStringLiteral("Markers ON"), client), "Button1", 648, 472, 81, 17);
+  SetLaterTexts(markersButton_, {MarkersCaption(false), MarkersCaption(true)});
 
-  connect(OpenComm, &QPushButton::clicked, this, [this] { Call(OnOpenComm); });
-  connect(Button1, &QPushButton::clicked, this, [this] { Call(OnMarkers); });
-  connect(Edit1, &QLineEdit::textChanged, this, [this] { Call(OnMinutesChange); });
-  connect(Edit2, &QLineEdit::textChanged, this, [this] { Call(OnSecondsChange); });
-  connect(TrackBar1, &QSlider::valueChanged, this, [this] { Call(OnDelayChange); });
-  for (QObject* o : {static_cast<QObject*>(Edit1), static_cast<QObject*>(Edit2)})
-    connect(static_cast<QLineEdit*>(o), &QLineEdit::textChanged, this, [this] { Call(OnSettingsChanged); });
-  connect(TrackBar1, &QSlider::valueChanged, this, [this] { Call(OnSettingsChanged); });
+  connect(runButton_, &QPushButton::clicked, this, &TForm1::RunButtonClicked);
+  connect(markersButton_, &QPushButton::clicked, this, &TForm1::MarkersClicked);
+  connect(periodMinutesEdit_, &QLineEdit::textChanged, this, &TForm1::PeriodMinutesChanged);
+  connect(periodSecondsEdit_, &QLineEdit::textChanged, this, &TForm1::PeriodSecondsChanged);
+  connect(delaySlider_, &QSlider::valueChanged, this, &TForm1::DelayChanged);
+  connect(periodMinutesEdit_, &QLineEdit::textChanged, this, &TForm1::SettingsChanged);
+  connect(periodSecondsEdit_, &QLineEdit::textChanged, this, &TForm1::SettingsChanged);
+  connect(delaySlider_, &QSlider::valueChanged, this, &TForm1::SettingsChanged);
 }
 
 void TForm1::FormCreate() {
-  OpenComm->setEnabled(true);
+  runButton_->setEnabled(true);
   state_.RowNumber = 0;
   state_.Running = true;
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowSystemMenuHint |
@@ -199,74 +201,133 @@ void TForm1::FormCreate() {
 }
 
 TColor TForm1::SelectedColour(int channel) const {
-  const QComboBox* box = ColorBox[channel];
+  const QComboBox* box = colourBoxes_[channel];
   return box->currentIndex() < 0 ? unlistedColour_[channel] : TColor(box->currentData().toInt());
 }
 
 void TForm1::SelectColour(int channel, TColor colour) {
-  const int index = ColorBox[channel]->findData(QVariant(int(colour)));
+  const int index = colourBoxes_[channel]->findData(QVariant(int(colour)));
   // A colour outside the list (a hand-edited configuration file) leaves no entry selected; the box
   // keeps the colour itself, so the next Save settings writes it back unchanged.
   unlistedColour_[channel] = colour;
-  ColorBox[channel]->setCurrentIndex(index);
+  colourBoxes_[channel]->setCurrentIndex(index);
 }
 
-void TForm1::CheckBoxClick(int channel) {
-  Chart1->SetLineColour(channel, SelectedColour(channel));
-  Chart1->SetLineVisible(channel, LineBox[channel]->isChecked());
-  ColorBox[channel]->setEnabled(LineBox[channel]->isChecked());
-  Call(OnSettingsChanged);
+void TForm1::LineBoxClicked(int channel) {
+  chart_->SetLineColour(channel, SelectedColour(channel));
+  chart_->SetLineVisible(channel, lineBoxes_[channel]->isChecked());
+  colourBoxes_[channel]->setEnabled(lineBoxes_[channel]->isChecked());
+  emit SettingsChanged();
 }
 
-void TForm1::ColorBoxChange(int channel) {
-  Chart1->SetLineColour(channel, SelectedColour(channel));
-  Call(OnSettingsChanged);
+void TForm1::ColourBoxChanged(int channel) {
+  chart_->SetLineColour(channel, SelectedColour(channel));
+  emit SettingsChanged();
 }
 
-void TForm1::Drukuj1Click() {
+void TForm1::PrintClicked() {
   QPrinter printer(QPrinter::HighResolution);
   if (!Dialogs().ChoosePrinter(this, printer)) return;
-  Chart1->SetLegendVisible(true);
-  const QString error = Chart1->PrintLandscape(printer);
-  Chart1->SetLegendVisible(false);
+  chart_->SetLegendVisible(true);
+  const QString error = chart_->PrintLandscape(printer);
+  chart_->SetLegendVisible(false);
   if (!error.isEmpty()) Dialogs().Message(this, QCoreApplication::applicationName(), error);
 }
 
-void TForm1::rdladanychpomiarowych1Click() {
+void TForm1::SettingsClicked() {
   if (!form3_) return;
   form3_->show();
   form3_->raise();
   form3_->activateWindow();
 }
 
-void TForm1::Oprogramie1Click() { Dialogs().Message(this, AboutCaption(), AboutText()); }
+void TForm1::AboutClicked() { Dialogs().Message(this, AboutCaption(), AboutText()); }
 
-void TForm1::EndProgram() {
-  Call(OnShutdown);
+void TForm1::FinishClicked() {
+  if (!Dialogs().Confirm(this, CloseQuestion())) return;
+  emit ShutdownRequested();
   QCoreApplication::exit(0);
 }
 
-void TForm1::Zakocz1Click() {
-  if (!Dialogs().Confirm(this, CloseQuestion())) return;
-  EndProgram();
-}
-
-bool TForm1::FormCloseQuery() {
+bool TForm1::CloseQuery() {
   if (!Dialogs().Confirm(this, CloseQuestion())) return false;
-  Call(OnShutdown);
+  emit ShutdownRequested();
   return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // thermolog-pl asks before its window closes; thermolog-en ends at once.
   if (!Edition().EnglishTexts) {
-    if (!FormCloseQuery()) {
+    if (!CloseQuery()) {
       event->ignore();
       return;
     }
   } else {
-    Call(OnShutdown);
+    emit ShutdownRequested();
   }
   event->accept();
   QCoreApplication::exit(0);
 }
+
+void TForm1::ShowRunPhase(TRunPhase phase) {
+  const QString caption = RunPhaseCaption(phase);
+  if (!caption.isEmpty()) runButton_->setText(caption);
+  runButton_->setEnabled(phase != TRunPhase::Scanning && phase != TRunPhase::Replayed);
+  runPanel_->setEnabled(phase != TRunPhase::Replayed);
+  fileMenu_->setEnabled(phase != TRunPhase::Measuring);
+  // A log opened during a scan would receive the header; once measuring has begun, the log of the
+  // run is the one measured into.
+  openAction_->setEnabled(phase == TRunPhase::Idle || phase == TRunPhase::Connected ||
+                          phase == TRunPhase::Replayed);
+}
+
+void TForm1::ShowMarkersShown(bool shown) { markersButton_->setText(MarkersCaption(shown)); }
+
+void TForm1::ShowChannelName(int channel, const QString& name) {
+  nameLabels_[channel]->setText(name);
+  lineBoxes_[channel]->setText(name);
+  chart_->SetLineTitle(channel, name);
+}
+
+void TForm1::ShowActiveChannel(int channel) { activeChannelLabel_->setText(QString::number(channel)); }
+
+void TForm1::ClearActiveChannel() { activeChannelLabel_->setText(QString()); }
+
+void TForm1::ShowDelay() {
+  delayLabel_->setText(DelayText(delaySlider_->value(), Edition().AddressedMeters));
+}
+
+void TForm1::ShowReading(int channel, const QString& text) { ShowWholeValue(valueFields_[channel], text); }
+
+void TForm1::ShowAlarmLevel(int channel, TAlarmLevel level) {
+  QLineEdit* field = valueFields_[channel];
+  switch (level) {
+    case TAlarmLevel::High:
+      SetFieldColours(field, Rgb(255, 0, 0), Rgb(255, 255, 255));
+      break;
+    case TAlarmLevel::Low:
+      SetFieldColours(field, Rgb(0, 0, 255), Rgb(255, 255, 255));
+      break;
+    case TAlarmLevel::Inside:
+      SetFieldColours(field, kCream, std::nullopt);
+      break;
+  }
+}
+
+void TForm1::ShowAlarm(bool shown) { alarmLabel_->setVisible(shown); }
+
+void TForm1::ShowStatus(const QString& text) { statusBar()->showMessage(text); }
+
+void TForm1::ClearStatus() { statusBar()->clearMessage(); }
+
+QString TForm1::PeriodMinutesText() const { return periodMinutesEdit_->text(); }
+
+QString TForm1::PeriodSecondsText() const { return periodSecondsEdit_->text(); }
+
+void TForm1::SetPeriodMinutesText(const QString& text) { periodMinutesEdit_->setText(text); }
+
+int TForm1::DelayPosition() const { return delaySlider_->value(); }
+
+bool TForm1::LineShown(int channel) const { return lineBoxes_[channel]->isChecked(); }
+
+void TForm1::SetLineShown(int channel, bool shown) { lineBoxes_[channel]->setChecked(shown); }

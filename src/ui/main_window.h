@@ -2,9 +2,10 @@
 
 #include <QMainWindow>
 #include <array>
-#include <functional>
 
+#include "acquisition/alarm.h"
 #include "frame/colours.h"
+#include "ui/run_phase.h"
 
 class QAction;
 class QCheckBox;
@@ -20,8 +21,9 @@ class TChart;
 class TForm3;
 struct TLoggerState;
 
-// The main window. Controls carry their names as object names, so every Part of the program (and
-// every test) finds them as the user sees them. Arrays are indexed by channel 1..9.
+// The main window. It shows what the program tells it through the functions below and reports the
+// user's commands through its signals; it decides nothing itself. Every control carries its name
+// as its object name, so tests and tools find it as the user sees it. Channels are 1..9.
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
@@ -32,59 +34,47 @@ class TForm1 : public QMainWindow {
   // Runs once, as the last act of creating the window.
   void FormCreate();
 
-  // Channel controls (1..9).
-  std::array<QLabel*, 10> NameLabel{};     // Label7..Label15
-  std::array<QLineEdit*, 10> ValueField{};  // Edit3..Edit11
-  std::array<QCheckBox*, 10> LineBox{};    // CheckBox3..CheckBox11
-  std::array<QComboBox*, 10> ColorBox{};   // ColorBox1..ColorBox9
+  TChart& Chart() const { return *chart_; }
 
-  QGroupBox* GroupBox1 = nullptr;
-  QFrame* Panel3 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;  // minutes of the measuring period
-  QLabel* Label4 = nullptr;
-  QLineEdit* Edit2 = nullptr;  // seconds of the measuring period
-  QLabel* Label2 = nullptr;
-  QLabel* Label17 = nullptr;
-  QSlider* TrackBar1 = nullptr;  // measuring delay
-  QLabel* Label18 = nullptr;
-  QFrame* Panel2 = nullptr;
-  QPushButton* OpenComm = nullptr;
-  QLabel* Label6 = nullptr;  // "ALARM !!!"
-  TChart* Chart1 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label16 = nullptr;  // the channel being polled
-  QPushButton* Button1 = nullptr;  // markers
+  // The run phase: the main button's caption and which commands are open.
+  void ShowRunPhase(TRunPhase phase);
+  void ShowMarkersShown(bool shown);
+  // A channel's user label: its label, its line's check box and its line's title in the chart.
+  void ShowChannelName(int channel, const QString& name);
 
-  QMenu* Plik1 = nullptr;
-  QAction* Otwrz1 = nullptr;
-  QAction* Zapisz1 = nullptr;
-  QAction* Drukuj1 = nullptr;
-  QAction* Zakocz1 = nullptr;
-  QMenu* Personalizacja1 = nullptr;
-  QAction* rdladanychpomiarowych1 = nullptr;
-  QMenu* Pomoc1 = nullptr;
-  QAction* Oprogramie1 = nullptr;
+  // What a measuring pass shows.
+  void ShowActiveChannel(int channel);
+  void ClearActiveChannel();
+  void ShowDelay();  // the measuring delay as the slider stands
+  void ShowReading(int channel, const QString& text);
+  void ShowAlarmLevel(int channel, TAlarmLevel level);
+  void ShowAlarm(bool shown);
+  void ShowStatus(const QString& text);  // the status bar: the Connect scan, log trouble
+  void ClearStatus();
 
-  // The colour selected in colour box k, and selecting one from the program (runs no handler).
+  // The settings this window holds.
+  QString PeriodMinutesText() const;
+  QString PeriodSecondsText() const;
+  void SetPeriodMinutesText(const QString& text);
+  int DelayPosition() const;
+  bool LineShown(int channel) const;
+  void SetLineShown(int channel, bool shown);
+  // The colour selected in a channel's colour box, and selecting one from the program (runs no
+  // handler).
   TColor SelectedColour(int channel) const;
   void SelectColour(int channel, TColor colour);
 
-  // The measuring control, the markers and the log commands attach their handlers here; until one
-  // is attached, its control does nothing.
-  std::function<void()> OnOpenComm, OnMarkers, OnOpen, OnSaveAs, OnMinutesChange, OnSecondsChange,
-      OnDelayChange, OnSettingsChanged;
-  // Called after the user confirmed the end, before the event loop is told to end.
-  std::function<void()> OnShutdown;
-
-  // Handlers of this window.
-  void CheckBoxClick(int channel);   // CheckBox3Click..CheckBox11Click
-  void ColorBoxChange(int channel);  // ColorBox1Change..ColorBox9Change
-  void Drukuj1Click();
-  void rdladanychpomiarowych1Click();
-  void Oprogramie1Click();
-  void Zakocz1Click();
-  bool FormCloseQuery();  // thermolog-pl: asks before the window closes; returns CanClose
+ signals:
+  void RunButtonClicked();
+  void MarkersClicked();
+  void OpenClicked();
+  void SaveAsClicked();
+  void PeriodMinutesChanged();
+  void PeriodSecondsChanged();
+  void DelayChanged();
+  void SettingsChanged();  // any control whose value is a setting
+  // The user confirmed the end; the event loop is told to end right after.
+  void ShutdownRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -92,9 +82,47 @@ class TForm1 : public QMainWindow {
  private:
   void BuildControls(QWidget* client);
   void BuildMenu();
-  void EndProgram();
+  void LineBoxClicked(int channel);
+  void ColourBoxChanged(int channel);
+  void PrintClicked();
+  void SettingsClicked();
+  void AboutClicked();
+  void FinishClicked();
+  bool CloseQuery();  // thermolog-pl: asks before the window closes; true when it may close
 
   TLoggerState& state_;
   TForm3* form3_ = nullptr;
   std::array<TColor, 10> unlistedColour_{};  // of a box whose colour is in no entry
+
+  std::array<QLabel*, 10> nameLabels_{};      // Label7..Label15
+  std::array<QLineEdit*, 10> valueFields_{};  // Edit3..Edit11
+  std::array<QCheckBox*, 10> lineBoxes_{};    // CheckBox3..CheckBox11
+  std::array<QComboBox*, 10> colourBoxes_{};  // ColorBox1..ColorBox9
+  QGroupBox* temperatureGroup_ = nullptr;     // GroupBox1
+  QFrame* periodPanel_ = nullptr;             // Panel3
+  QLabel* periodTitle_ = nullptr;             // Label1
+  QLineEdit* periodMinutesEdit_ = nullptr;    // Edit1
+  QLabel* minutesUnit_ = nullptr;             // Label4
+  QLineEdit* periodSecondsEdit_ = nullptr;    // Edit2
+  QLabel* secondsUnit_ = nullptr;             // Label2
+  QLabel* delayTitle_ = nullptr;              // Label17
+  QSlider* delaySlider_ = nullptr;            // TrackBar1
+  QLabel* delayLabel_ = nullptr;              // Label18
+  QFrame* runPanel_ = nullptr;                // Panel2
+  QPushButton* runButton_ = nullptr;          // OpenComm
+  QLabel* alarmLabel_ = nullptr;              // Label6, "ALARM !!!"
+  TChart* chart_ = nullptr;                   // Chart1
+  QLabel* activeChannelTitle_ = nullptr;      // Label3
+  QLabel* activeChannelLabel_ = nullptr;      // Label16
+  QPushButton* markersButton_ = nullptr;      // Button1
+
+  QMenu* fileMenu_ = nullptr;          // Plik1
+  QAction* openAction_ = nullptr;      // Otwrz1
+  QAction* saveAsAction_ = nullptr;    // Zapisz1
+  QAction* printAction_ = nullptr;     // Drukuj1
+  QAction* finishAction_ = nullptr;    // Zakocz1
+  QMenu* settingsMenu_ = nullptr;      // Personalizacja1
+  QAction* settingsAction_ = nullptr;  // rdladanychpomiarowych1
+  QMenu* helpMenu_ = nullptr;          // Pomoc1
+  QAction* aboutAction_ = nullptr;     // Oprogramie1
 };

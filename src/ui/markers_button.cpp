@@ -1,22 +1,17 @@
 #include "ui/markers_button.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "acquisition/process_markers.h"
 #include "frame/marker_state.h"
 #include "frame/number_text.h"
 #include "ui/chart/chart.h"
 #include "ui/main_window.h"
-#include "ui/run_phase.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
 
 void Button1Click(TProgram& p) {
-  TChart& chart = *p.Form1->Chart1;
-  QPushButton& button = *p.Form1->Button1;
+  TChart& chart = p.Form1->Chart();
   if (!p.MarkersShown) {
-    const QString text = p.Form3->Edit29->text();
+    const QString text = p.Form3->ProcessTemperatureText();
     chart.SetShapeX0(kTemperatureShape, chart.AxisMinimum(TAxis::Bottom));
     chart.SetShapeX1(kTemperatureShape, chart.AxisMaximum(TAxis::Bottom));
     // A text that is no number leaves the line where it was.
@@ -40,7 +35,7 @@ void Button1Click(TProgram& p) {
     chart.SetShapeVisible(kTemperatureShape, false);
     p.MarkersShown = false;
   }
-  button.setText(MarkersCaption(p.MarkersShown));
+  p.Form1->ShowMarkersShown(p.MarkersShown);
   // The measuring thread's copy of the settings says whether the markers are shown.
-  if (p.Form1->OnSettingsChanged) p.Form1->OnSettingsChanged();
+  emit p.Form1->SettingsChanged();
 }

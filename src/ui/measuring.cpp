@@ -2,15 +2,7 @@
 
 #include <fcntl.h>
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QSlider>
-#include <QStatusBar>
 
 #include "acquisition/period.h"
 #include "device/port_resolver.h"
@@ -45,13 +37,13 @@ QString CanAppend(const QString& path) {
 }  // namespace
 
 TMeasuring::TMeasuring(TProgram& program) : p_(program), inbox_(program.Form1.get()) {
-  TForm1& f = *p_.Form1;
-  f.OnOpenComm = [this] { OpenCommClick(); };
-  f.OnSaveAs = [this] { Zapisz1Click(); };
-  f.OnMinutesChange = [this] { Edit1Change(); };
-  f.OnSecondsChange = [this] { Edit2Change(); };
-  f.OnDelayChange = [this] { TrackBar1Change(); };
-  f.OnShutdown = [this] { Shutdown(); };
+  TForm1* f = p_.Form1.get();
+  QObject::connect(f, &TForm1::RunButtonClicked, f, [this] { OpenCommClick(); });
+  QObject::connect(f, &TForm1::SaveAsClicked, f, [this] { Zapisz1Click(); });
+  QObject::connect(f, &TForm1::PeriodMinutesChanged, f, [this] { Edit1Change(); });
+  QObject::connect(f, &TForm1::PeriodSecondsChanged, f, [this] { Edit2Change(); });
+  QObject::connect(f, &TForm1::DelayChanged, f, [this] { TrackBar1Change(); });
+  QObject::connect(f, &TForm1::ShutdownRequested, f, [this] { Shutdown(); });
 }
 
 TMeasuring::~TMeasuring() { Shutdown(); }
@@ -78,31 +70,25 @@ void TMeasuring::OpenCommClick() {
 
 void TMeasuring::SetPhase(TRunPhase phase) {
   phase_ = phase;
-  const QString caption = RunPhaseCaption(phase);
-  if (!caption.isEmpty()) p_.Form1->OpenComm->setText(caption);
+  p_.Form1->ShowRunPhase(phase);
+  p_.Form3->EnableAlarms(phase != TRunPhase::Measuring);
 }
 
-void TMeasuring::EndLiveUse() {
-  phase_ = TRunPhase::Replayed;
-  p_.Form1->Panel2->setEnabled(false);
-  p_.Form1->OpenComm->setEnabled(false);
-}
+void TMeasuring::EndLiveUse() { SetPhase(TRunPhase::Replayed); }
 
 void TMeasuring::Connect() {
   if (Scanning()) return;  // one scan at a time; the button is disabled meanwhile anyway
   TForm1& f = *p_.Form1;
-  SetPhase(TRunPhase::Scanning);
-  f.OpenComm->setEnabled(false);
   // A log opened meanwhile would receive the header: Open waits until the scan is over.
-  f.Otwrz1->setEnabled(false);
-  f.statusBar()->showMessage(SearchingText());
+  SetPhase(TRunPhase::Scanning);
+  f.ShowStatus(SearchingText());
   // The scan blocks for a second or more per port that opens, so it runs beside the window; it
   // alone uses the port and the buffers until it has finished.
   scanThread_ = std::thread([this, form = p_.Form1.get()] {
     TScanHooks hooks;
     hooks.Trying = [this, form](int port) {
       const QString device = QString::fromStdString(DeviceForPort(port));
-      inbox_.Post([form, port, device] { form->statusBar()->showMessage(TryingPortText(port, device)); });
+      inbox_.Post([form, port, device] { form->ShowStatus(TryingPortText(port, device)); });
     };
     hooks.Pause = [this](long long ms) { return scanControl_.Pause(ms); };
     scanResult_ = ScanPorts(p_.State, Edition().AddressedMeters, hooks);
@@ -117,10 +103,8 @@ void TMeasuring::ConnectFinished() {
   const TScanResult result = scanResult_;
   TForm1& f = *p_.Form1;
   TLoggerState& s = p_.State;
-  f.OpenComm->setEnabled(true);
-  f.Otwrz1->setEnabled(true);
-  f.statusBar()->clearMessage();
   SetPhase(TRunPhase::Idle);
+  f.ClearStatus();
   if (result.Found) {
     const QString name = QString::fromLatin1(ReplyText(s.ReplyBuffer).data());
     Dialogs().Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
@@ -131,7 +115,7 @@ void TMeasuring::ConnectFinished() {
         SendCommand(s);
         SleepMs(kIdentifiedPauseMs);
       }
-      const QByteArray header = HeaderLines(Clock().Now(), p_.Form3->Edit29->text());
+      const QByteArray header = HeaderLines(Clock().Now(), p_.Form3->ProcessTemperatureText());
       error = WriteHeader(s.LogFileName.Get(), header);
       if (error.isEmpty()) header_ = header;
     }
@@ -147,7 +131,7 @@ void TMeasuring::ConnectFinished() {
     Dialogs().Message(&f, Tr("Warning !", "Uwaga !"),
                       Tr("Device not responding ", "Urządzenie nie odpowiada "));
   }
-  f.Chart1->SetAxisAutomatic(TAxis::Bottom, false);
+  f.Chart().SetAxisAutomatic(TAxis::Bottom, false);
   s.CommandBuffer.fill(0);
   s.ReplyBuffer.fill(0);
 }
@@ -165,30 +149,21 @@ void TMeasuring::Measure() {
     cycle_->Log.KnowHeader(header_);  // the log may be gone before the first pass
     // From here on the port and the buffers belong to the measurement thread.
     measureThread_ = std::thread([cycle = cycle_.get()] { MeasureLoop(*cycle); });
-    p_.Form3->GroupBox2->setEnabled(false);
-    f.Plik1->setEnabled(false);
-    f.Otwrz1->setEnabled(false);
-    f.Chart1->SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + DateText(now));
-    f.Chart1->SetAxisMaximum(TAxis::Bottom, now + 0.001);
-    f.Chart1->SetAxisMinimum(TAxis::Bottom, now);
+    f.Chart().SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + DateText(now));
+    f.Chart().SetAxisMaximum(TAxis::Bottom, now + 0.001);
+    f.Chart().SetAxisMinimum(TAxis::Bottom, now);
     SetPhase(TRunPhase::Measuring);
   }
-  p_.Form1->Chart1->SetShapeX0(kTemperatureShape, Clock().Now());
+  f.Chart().SetShapeX0(kTemperatureShape, Clock().Now());
 }
 
 void TMeasuring::Suspend() {
-  TForm1& f = *p_.Form1;
-  p_.Form3->GroupBox2->setEnabled(true);
-  f.Plik1->setEnabled(true);
   control_.RequestSuspend();
-  f.Label16->setText(QString());
+  p_.Form1->ClearActiveChannel();
   SetPhase(TRunPhase::Suspended);
 }
 
 void TMeasuring::Resume() {
-  TForm1& f = *p_.Form1;
-  p_.Form3->GroupBox2->setEnabled(false);
-  f.Plik1->setEnabled(false);
   control_.Resume();
   SetPhase(TRunPhase::Measuring);
 }
@@ -212,19 +187,17 @@ void TMeasuring::Zapisz1Click() {
 
 void TMeasuring::Edit1Change() {
   TLoggerState& s = p_.State;
-  s.PeriodMinutesMs = PeriodPartMs(p_.Form1->Edit1->text(), 60000);
+  s.PeriodMinutesMs = PeriodPartMs(p_.Form1->PeriodMinutesText(), 60000);
   s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
 }
 
 void TMeasuring::Edit2Change() {
   TLoggerState& s = p_.State;
-  s.PeriodSecondsMs = PeriodPartMs(p_.Form1->Edit2->text(), 1000);
+  s.PeriodSecondsMs = PeriodPartMs(p_.Form1->PeriodSecondsText(), 1000);
   s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
 }
 
-void TMeasuring::TrackBar1Change() {
-  p_.Form1->Label18->setText(DelayText(p_.Form1->TrackBar1->value(), Edition().AddressedMeters));
-}
+void TMeasuring::TrackBar1Change() { p_.Form1->ShowDelay(); }
 
 void TMeasuring::Shutdown() {
   scanControl_.RequestStop();

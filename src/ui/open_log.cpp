@@ -1,9 +1,6 @@
 #include "ui/open_log.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include "files/log_replay.h"
 #include "frame/texts.h"
@@ -31,7 +28,7 @@ class TWaitCursor {
 
 void Otwrz1Click(TProgram& program) {
   TForm1& form = *program.Form1;
-  TChart& chart = *form.Chart1;
+  TChart& chart = form.Chart();
   const QString name = Dialogs().OpenFileName(&form);
   if (name.isEmpty()) return;
 
@@ -54,7 +51,8 @@ void Otwrz1Click(TProgram& program) {
       if (program.Measuring) program.Measuring->EndLiveUse();
       SetShownTitle(&form, SaveAsTitle() + program.State.LogFileName.Get());
     }
-    if (result.HeaderLines >= 2 && program.Form3) program.Form3->Edit29->setText(result.ProcessTemperature);
+    if (result.HeaderLines >= 2 && program.Form3)
+      program.Form3->SetProcessTemperatureText(result.ProcessTemperature);
     if (result.RowLines > 0) chart.SetAxisAutomatic(TAxis::Bottom, true);
     if (result.StartX) {
       chart.SetShapeX0(kStartShape, *result.StartX);

@@ -1,11 +1,10 @@
 #include "ui/polish_captions.h"
 
-#include <QAction>
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
+#include <QMenuBar>
 
 #include "frame/texts.h"
 #include "ui/chart/chart.h"
@@ -13,40 +12,77 @@
 #include "ui/settings_window.h"
 
 namespace {
-QString U(const char* text) { return QString::fromUtf8(text); }
+
+struct TCaption {
+  const char* Control;  // the object name
+  const char* Text;
+};
+
+// The main window's menus and controls; the main button's and the markers button's captions
+// follow the run and the markers, in the edition's language.
+constexpr TCaption kMainCaptions[] = {
+    {"Plik1", "Plik"},
+    {"Otwrz1", "Otwórz"},
+    {"Zapisz1", "Zapisuj jako"},
+    {"Drukuj1", "Drukuj"},
+    {"Zakocz1", "Zakończ"},
+    {"Personalizacja1", "Ustawienia"},
+    {"rdladanychpomiarowych1", "Ustawienia"},
+    {"Pomoc1", "Pomoc"},
+    {"Oprogramie1", "O programie..."},
+    {"GroupBox1", "Temperatura[°C]"},
+    {"Label3", "Mierzony kanał:"},
+    {"Label1", "Okres pomiaru"},
+    {"Label17", "Opóźnienie pomiaru"},
+};
+
+constexpr TCaption kSettingsCaptions[] = {
+    {"Label1", "Nazwy punktów pomiarowych"},
+    {"Label3", "Ilość pkt. pomiarowych"},
+    {"BitBtn1", "Zamknij"},
+    {"CheckBox1", "Płynący"},
+    {"CheckBox11", "Ręczny zakres temperatury"},
+    {"Label2", "Długość okna [min]"},
+    {"Label5", "Temperatura [°C]"},
+    {"Label6", "Długość procesu [min]"},
+    {"GroupBox2", "Alarmy"},
+    {"GroupBox1", "Wykres"},
+    {"Button1", "Zapisz ustawienia"},
+};
+
+void SetCaption(QObject* control, const QString& text) {
+  if (auto* menu = qobject_cast<QMenu*>(control))
+    menu->setTitle(text);
+  else if (auto* action = qobject_cast<QAction*>(control))
+    action->setText(text);
+  else if (auto* group = qobject_cast<QGroupBox*>(control))
+    group->setTitle(text);
+  else if (auto* button = qobject_cast<QAbstractButton*>(control))
+    button->setText(text);
+  else if (auto* label = qobject_cast<QLabel*>(control))
+    label->setText(text);
+}
+
+// The settings window is a child of the main window: the main window's own controls are looked
+// for in its menu bar and its client area only.
+QObject* MainControl(TForm1& f, const char* name) {
+  const QString objectName = QString::fromLatin1(name);
+  if (QObject* inMenu = f.menuBar()->findChild<QObject*>(objectName)) return inMenu;
+  return f.centralWidget()->findChild<QObject*>(objectName);
+}
+
 }  // namespace
 
 void ApplyPolishCaptions(TForm1& f, TForm3& s) {
-  f.Chart1->SetTitle(U("Wykres temperatury"));
-  f.Chart1->SetAxisTitle(TAxis::Bottom, U("Czas"));
-  f.Chart1->SetAxisTitle(TAxis::Left, U("Temperatura"));
+  f.Chart().SetTitle(QString::fromUtf8("Wykres temperatury"));
+  f.Chart().SetAxisTitle(TAxis::Bottom, QString::fromUtf8("Czas"));
+  f.Chart().SetAxisTitle(TAxis::Left, QString::fromUtf8("Temperatura"));
   f.setWindowTitle(PolishMainTitle());
-  f.Plik1->setTitle(U("Plik"));
-  f.Otwrz1->setText(U("Otwórz"));
-  f.Zapisz1->setText(U("Zapisuj jako"));
-  f.Drukuj1->setText(U("Drukuj"));
-  f.Zakocz1->setText(U("Zakończ"));
-  f.Personalizacja1->setTitle(U("Ustawienia"));
-  f.rdladanychpomiarowych1->setText(U("Ustawienia"));
-  f.Pomoc1->setTitle(U("Pomoc"));
-  f.Oprogramie1->setText(U("O programie..."));
-  f.GroupBox1->setTitle(U("Temperatura[°C]"));
-  f.Label3->setText(U("Mierzony kanał:"));
-  f.Button1->setText(U("Włącz markery"));
-  f.OpenComm->setText(U("&Połącz"));
-  f.Label1->setText(U("Okres pomiaru"));
-  f.Label17->setText(U("Opóźnienie pomiaru"));
+  for (const TCaption& c : kMainCaptions) SetCaption(MainControl(f, c.Control), QString::fromUtf8(c.Text));
+  f.ShowMarkersShown(false);
+  f.ShowRunPhase(TRunPhase::Idle);
 
-  s.setWindowTitle(U("Ustawienia"));
-  s.Label1->setText(U("Nazwy punktów pomiarowych"));
-  s.Label3->setText(U("Ilość pkt. pomiarowych"));
-  s.BitBtn1->setText(U("Zamknij"));
-  s.CheckBox1->setText(U("Płynący"));
-  s.CheckBox11->setText(U("Ręczny zakres temperatury"));
-  s.Label2->setText(U("Długość okna [min]"));
-  s.Label5->setText(U("Temperatura [°C]"));
-  s.Label6->setText(U("Długość procesu [min]"));
-  s.GroupBox2->setTitle(U("Alarmy"));
-  s.GroupBox1->setTitle(U("Wykres"));
-  s.Button1->setText(U("Zapisz ustawienia"));
+  s.setWindowTitle(QString::fromUtf8("Ustawienia"));
+  for (const TCaption& c : kSettingsCaptions)
+    SetCaption(s.findChild<QObject*>(QString::fromLatin1(c.Control)), QString::fromUtf8(c.Text));
 }

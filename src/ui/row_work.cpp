@@ -8,7 +8,7 @@
 #include "ui/startup.h"
 
 void RowWork(TProgram& p) {
-  TChart& chart = *p.Form1->Chart1;
+  TChart& chart = p.Form1->Chart();
   const TSettings settings = p.Settings.Get();
 
   // The temperature range, then the time window.

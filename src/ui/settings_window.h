@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -12,58 +11,63 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class TForm1;
-struct TLoggerState;
 struct TSettings;
 
 // The settings window. Its fields are the live settings; only the channel names are applied, by
-// Close. Controls carry their names as object names. Arrays are indexed by channel 1..9.
+// Close, through the main window's functions. Every control carries its name as its object name.
+// Channels are 1..9.
 class TForm3 : public QWidget {
   Q_OBJECT
  public:
   // A window of the main window's own: it stays above it and has no taskbar entry.
-  TForm3(TLoggerState& state, TForm1& form1);
+  explicit TForm3(TForm1& form1);
 
-  QLabel* Label1 = nullptr;
-  std::array<QLineEdit*, 10> NameField{};  // Edit1..Edit9
-  QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;      // shows the channel count
-  QSlider* TrackBar1 = nullptr;  // number of channels
-  QGroupBox* GroupBox1 = nullptr;
-  QCheckBox* CheckBox1 = nullptr;  // floating time window
-  QLabel* Label2 = nullptr;
-  QLineEdit* Edit10 = nullptr;  // window length, minutes
-  QLabel* Label6 = nullptr;
-  QLineEdit* Edit30 = nullptr;      // process interval, minutes
-  QCheckBox* CheckBox11 = nullptr;  // manual temperature range
-  QLabel* Label7 = nullptr;
-  QLineEdit* Edit31 = nullptr;
-  QLabel* Label8 = nullptr;
-  QLineEdit* Edit32 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLineEdit* Edit29 = nullptr;              // process temperature
-  QGroupBox* GroupBox2 = nullptr;           // alarms
-  std::array<QCheckBox*, 10> AlarmBox{};    // CheckBox2..CheckBox10
-  std::array<QLineEdit*, 10> UpperField{};  // by channel (Edit11, Edit23, ...)
-  std::array<QLineEdit*, 10> LowerField{};  // by channel (Edit12, Edit24, ...)
-  QPushButton* BitBtn1 = nullptr;           // Close
-  QPushButton* Button1 = nullptr;           // Save settings
+  // The settings this window holds, written into `s` / put into the controls in the order of the
+  // configuration file, so each control's behaviour runs as if the user had set it.
+  void ReadSettings(TSettings& s) const;
+  void LoadSettings(const TSettings& s);
 
-  // Called whenever a control changes, so the measuring thread's copy follows.
-  std::function<void()> OnSettingsChanged;
-
-  void BitBtn1Click();
-  void Button1Click();
-  void CheckBox1Click();
-  void CheckBox11Click();
-  void TrackBar1Change();
+  QString ProcessTemperatureText() const;
+  void SetProcessTemperatureText(const QString& text);
+  // The alarms can be changed only while no measuring pass runs.
+  void EnableAlarms(bool enabled);
+  // Close: the user labels go to the main window, the window hides.
+  void ApplyNamesAndClose();
 
  signals:
+  void SettingsChanged();  // any control changed, so the measuring thread's copy follows
   // Save settings: the program writes the settings of both windows and its own.
   void SaveSettingsClicked();
 
  private:
   void BuildControls();
+  void FloatingClicked();
+  void ManualRangeClicked();
+  void ChannelCountChanged();
 
-  TLoggerState& state_;
   TForm1& form1_;
+  QLabel* labelsTitle_ = nullptr;                // Label1
+  std::array<QLineEdit*, 10> nameFields_{};      // Edit1..Edit9
+  QLabel* channelCountTitle_ = nullptr;          // Label3
+  QLabel* channelCountLabel_ = nullptr;          // Label4
+  QSlider* channelCountSlider_ = nullptr;        // TrackBar1
+  QGroupBox* graphGroup_ = nullptr;              // GroupBox1
+  QCheckBox* floatingBox_ = nullptr;             // CheckBox1
+  QLabel* windowMinutesTitle_ = nullptr;         // Label2
+  QLineEdit* windowMinutesEdit_ = nullptr;       // Edit10
+  QLabel* processIntervalTitle_ = nullptr;       // Label6
+  QLineEdit* processIntervalEdit_ = nullptr;     // Edit30
+  QCheckBox* manualRangeBox_ = nullptr;          // CheckBox11
+  QLabel* rangeLowTitle_ = nullptr;              // Label7
+  QLineEdit* rangeLowEdit_ = nullptr;            // Edit31
+  QLabel* rangeHighTitle_ = nullptr;             // Label8
+  QLineEdit* rangeHighEdit_ = nullptr;           // Edit32
+  QLabel* processTemperatureTitle_ = nullptr;    // Label5
+  QLineEdit* processTemperatureEdit_ = nullptr;  // Edit29
+  QGroupBox* alarmsGroup_ = nullptr;             // GroupBox2
+  std::array<QCheckBox*, 10> alarmBoxes_{};      // CheckBox2..CheckBox10
+  std::array<QLineEdit*, 10> upperFields_{};     // by channel (Edit11, Edit23, ...)
+  std::array<QLineEdit*, 10> lowerFields_{};     // by channel (Edit12, Edit24, ...)
+  QPushButton* closeButton_ = nullptr;           // BitBtn1
+  QPushButton* saveButton_ = nullptr;            // Button1
 };

@@ -45,14 +45,15 @@ TSettings CurrentSettings(const TProgram& p) { return ReadSettings(*p.Form1, *p.
 int StartProgram(TProgram& p) {
   p.Form1 = std::make_unique<TForm1>(p.State);
   p.Form1->FormCreate();
-  p.Form3 = std::make_unique<TForm3>(p.State, *p.Form1);
+  p.Form3 = std::make_unique<TForm3>(*p.Form1);
   p.Form1->SetSettingsWindow(p.Form3.get());
   p.Measuring = std::make_unique<TMeasuring>(p);
-  p.Form1->OnMarkers = [&p] { Button1Click(p); };
-  p.Form1->OnOpen = [&p] { Otwrz1Click(p); };
+  TForm1* f = p.Form1.get();
+  QObject::connect(f, &TForm1::MarkersClicked, f, [&p] { Button1Click(p); });
+  QObject::connect(f, &TForm1::OpenClicked, f, [&p] { Otwrz1Click(p); });
   auto publish = [&p] { p.Settings.Set(CurrentSettings(p)); };
-  p.Form1->OnSettingsChanged = publish;
-  p.Form3->OnSettingsChanged = publish;
+  QObject::connect(f, &TForm1::SettingsChanged, f, publish);
+  QObject::connect(p.Form3.get(), &TForm3::SettingsChanged, p.Form3.get(), publish);
   QObject::connect(p.Form3.get(), &TForm3::SaveSettingsClicked, p.Form3.get(), [&p] { SaveSettings(p); });
   publish();
 

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 #include "frame/colours.h"
@@ -36,10 +35,6 @@ inline QAction* Named(QAction* action, const char* name) {
 // removes it, but shows "[*][*]" as "[*]".
 inline void SetShownTitle(QWidget* window, QString title) {
   window->setWindowTitle(title.replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
-}
-
-inline void Call(const std::function<void()>& f) {
-  if (f) f();
 }
 
 // Background and text colour of a value field; no text colour means the system's window text.

@@ -50,7 +50,7 @@ TEST_P(ChannelCountTest, EveryValueStaysInItsChannelsColumnAndEveryLineIsAWholeR
       [this, held = c.heldAt](long long ms) { return ms == 500 && program_.State.CurrentChannel == held; });
   Press();
   ASSERT_TRUE(WaitUntil([this] { return clock_->Held(); }));
-  Form3().TrackBar1->setValue(c.to);
+  Find<QSlider>(Form3(), "TrackBar1")->setValue(c.to);
   clock_->Release();
   ASSERT_TRUE(WaitUntil(
       [&] { return Asked(connect).size() >= c.asked.size() && size_t(Rows().size()) >= c.rowFields.size(); },

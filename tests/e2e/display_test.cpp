@@ -19,19 +19,19 @@ TSettings Channels(int count) {
 TEST_F(MeasuringTest, TheDelayLabelShowsTheTrackBarMovedDuringTheDelay) {
   StartWith({}, Channels(1));
   ASSERT_TRUE(Connect());
-  Form1().TrackBar1->setValue(7);
+  Find<QSlider>(Form1(), "TrackBar1")->setValue(7);
   clock_->HoldAt([](long long ms) { return ms == 7000; });  // the delay of the first pass
   Press();
   ASSERT_TRUE(WaitUntil([this] { return clock_->Held(); }));
-  Form1().TrackBar1->setValue(12);
+  Find<QSlider>(Form1(), "TrackBar1")->setValue(12);
   const QString due = DelayText(12, Edition().AddressedMeters);
-  ASSERT_EQ(Form1().Label18->text(), due);
+  ASSERT_EQ(Find<QLabel>(Form1(), "Label18")->text(), due);
 
   // The next pass's delay is held, so only the first pass can have set the label by the time its
   // value is shown.
   clock_->Release([](long long ms) { return ms == 12000; });
-  ASSERT_TRUE(WaitUntil([this] { return !Form1().ValueField[1]->text().isEmpty(); }));
-  EXPECT_EQ(Form1().Label18->text(), due);
+  ASSERT_TRUE(WaitUntil([this] { return !ValueField(Form1(), 1)->text().isEmpty(); }));
+  EXPECT_EQ(Find<QLabel>(Form1(), "Label18")->text(), due);
 }
 
 class DisplayTest : public MeasuringTest {
@@ -50,19 +50,20 @@ class DisplayTest : public MeasuringTest {
 TEST_F(DisplayTest, AChannelPostedJustBeforeSuspendLeavesTheChannelLabelEmpty) {
   StartWith({}, Channels(2));
   ASSERT_TRUE(Connect());
-  Form1().Label18->clear();  // the pass sets it after the channel label; its text shows they have come
+  Find<QLabel>(Form1(), "Label18")
+      ->clear();  // the pass sets it after the channel label; its text shows they have come
   clock_->HoldAt([](long long ms) { return ms == kQueryPauseMs; });
   Press();
   ASSERT_TRUE(HeldWithoutEvents());  // the first pass has posted its channel, which waits to be shown
   clock_->Release();
   Press();  // Suspend
   ASSERT_EQ(Caption(), Tr("&Resume", "&Wznów"));
-  EXPECT_TRUE(Form1().Label16->text().isEmpty());
-  ASSERT_TRUE(WaitUntil([this] { return !Form1().Label18->text().isEmpty(); }));
-  EXPECT_TRUE(Form1().Label16->text().isEmpty());
+  EXPECT_TRUE(Find<QLabel>(Form1(), "Label16")->text().isEmpty());
+  ASSERT_TRUE(WaitUntil([this] { return !Find<QLabel>(Form1(), "Label18")->text().isEmpty(); }));
+  EXPECT_TRUE(Find<QLabel>(Form1(), "Label16")->text().isEmpty());
 
   Press();  // Resume: a pass begun after it shows its channel again
-  EXPECT_TRUE(WaitUntil([this] { return !Form1().Label16->text().isEmpty(); }));
+  EXPECT_TRUE(WaitUntil([this] { return !Find<QLabel>(Form1(), "Label16")->text().isEmpty(); }));
 }
 
 TEST_F(MeasuringTest, AGarbledValueIsShownInTheProgramsCodePage) {
@@ -75,9 +76,9 @@ TEST_F(MeasuringTest, AGarbledValueIsShownInTheProgramsCodePage) {
   ASSERT_TRUE(Connect());
   Press();
   ASSERT_TRUE(WaitForRows(1));
-  ASSERT_TRUE(WaitUntil([this] { return !Form1().ValueField[2]->text().isEmpty(); }));
+  ASSERT_TRUE(WaitUntil([this] { return !ValueField(Form1(), 2)->text().isEmpty(); }));
   EXPECT_EQ(Rows()[0].split('\t')[4], bytes);
-  EXPECT_EQ(Form1().ValueField[2]->text(), QString::fromUtf8("+ŚąćĄź1"));
+  EXPECT_EQ(ValueField(Form1(), 2)->text(), QString::fromUtf8("+ŚąćĄź1"));
 }
 
 }  // namespace

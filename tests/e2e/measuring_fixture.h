@@ -77,8 +77,8 @@ class MeasuringTest : public FormTest {
     SetClock(measureClock_.get());
   }
 
-  QString Caption() { return Form1().OpenComm->text(); }
-  void Press() { Form1().OpenComm->click(); }
+  QString Caption() { return Find<QPushButton>(Form1(), "OpenComm")->text(); }
+  void Press() { Find<QPushButton>(Form1(), "OpenComm")->click(); }
 
   bool Connect() {
     Press();

@@ -66,7 +66,7 @@ TEST_P(ConnectFamilyTest, IdentifiesTheFamilyAndWritesTheHeader) {
   for (char b : program_.State.ReplyBuffer) ASSERT_EQ(b, 0);
   for (char b : program_.State.CommandBuffer) ASSERT_EQ(b, 0);
   EXPECT_EQ(Log(), HeaderLines(clock_->Now(), QStringLiteral("56")));
-  EXPECT_FALSE(Form1().Chart1->AxisAutomatic(TAxis::Bottom));
+  EXPECT_FALSE(Find<TChart>(Form1(), "Chart1")->AxisAutomatic(TAxis::Bottom));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ConnectFamilyTest,
@@ -150,12 +150,12 @@ TEST_F(MeasuringTest, MeasuringWritesRowsShowsValuesAndTimesThemExactly) {
   Press();
   EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));
   EXPECT_DOUBLE_EQ(program_.State.MeasureStart, connected);
-  EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMinimum(TAxis::Bottom), connected);
-  EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMaximum(TAxis::Bottom), connected + 0.001);
-  EXPECT_EQ(Form1().Chart1->TitleLines().first(),
+  EXPECT_DOUBLE_EQ(Find<TChart>(Form1(), "Chart1")->AxisMinimum(TAxis::Bottom), connected);
+  EXPECT_DOUBLE_EQ(Find<TChart>(Form1(), "Chart1")->AxisMaximum(TAxis::Bottom), connected + 0.001);
+  EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->TitleLines().first(),
             Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
-  EXPECT_FALSE(Form3().GroupBox2->isEnabled());
-  EXPECT_FALSE(Form1().Plik1->isEnabled());
+  EXPECT_FALSE(Find<QGroupBox>(Form3(), "GroupBox2")->isEnabled());
+  EXPECT_FALSE(Find<QMenu>(Form1(), "Plik1")->isEnabled());
   ASSERT_TRUE(WaitForRows(3));
 
   // Pauses of a pass: the switch chain's 2000 ms first, the query's 1660 ms, 500 ms at the end.
@@ -168,11 +168,11 @@ TEST_F(MeasuringTest, MeasuringWritesRowsShowsValuesAndTimesThemExactly) {
         QByteArray::number(i) + "\t2024-03-05\t" + TimeText(rowStart).toLatin1() + "\t+0021.4\t?0000.0\tN";
     EXPECT_EQ(rows[i], expected) << i;
   }
-  EXPECT_EQ(Form1().ValueField[1]->text(), QStringLiteral("+0021.4"));
-  EXPECT_TRUE(Form1().ValueField[2]->text().isEmpty());
-  EXPECT_GE(Form1().Chart1->PointCount(1), 3);
-  EXPECT_EQ(Form1().Chart1->PointCount(2), 0);
-  EXPECT_DOUBLE_EQ(Form1().Chart1->Point(1, 0).y(), 21.4);
+  EXPECT_EQ(ValueField(Form1(), 1)->text(), QStringLiteral("+0021.4"));
+  EXPECT_TRUE(ValueField(Form1(), 2)->text().isEmpty());
+  EXPECT_GE(Find<TChart>(Form1(), "Chart1")->PointCount(1), 3);
+  EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->PointCount(2), 0);
+  EXPECT_DOUBLE_EQ(Find<TChart>(Form1(), "Chart1")->Point(1, 0).y(), 21.4);
 }
 
 TEST_F(MeasuringTest, ASilentChannelOneDoesNotAdvanceTheRowNumber) {
@@ -214,11 +214,11 @@ TEST_F(MeasuringTest, AlarmsColourTheFieldsAndDriveTheLabel) {
   const size_t before = sim_->Commands().size();
   Press();
   ASSERT_TRUE(WaitForRows(1));
-  ASSERT_TRUE(WaitUntil([this] { return Form1().ValueField[2]->text() == QStringLiteral("+0035.0"); }));
-  EXPECT_EQ(Form1().ValueField[1]->palette().color(QPalette::Base), QColor(0, 0, 255));
-  EXPECT_EQ(Form1().ValueField[2]->palette().color(QPalette::Base), QColor(255, 0, 0));
-  EXPECT_EQ(Form1().ValueField[2]->palette().color(QPalette::Text), QColor(255, 255, 255));
-  EXPECT_TRUE(Form1().Label6->isVisibleTo(&Form1()));
+  ASSERT_TRUE(WaitUntil([this] { return ValueField(Form1(), 2)->text() == QStringLiteral("+0035.0"); }));
+  EXPECT_EQ(ValueField(Form1(), 1)->palette().color(QPalette::Base), QColor(0, 0, 255));
+  EXPECT_EQ(ValueField(Form1(), 2)->palette().color(QPalette::Base), QColor(255, 0, 0));
+  EXPECT_EQ(ValueField(Form1(), 2)->palette().color(QPalette::Text), QColor(255, 255, 255));
+  EXPECT_TRUE(Find<QLabel>(Form1(), "Label6")->isVisibleTo(&Form1()));
   if (!Edition().AddressedMeters) {
     std::vector<std::string> c = sim_->Commands();
     EXPECT_EQ(std::count(c.begin() + long(before), c.end(), "01B-0100\\r") >= 2, true);
@@ -243,10 +243,10 @@ TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
   ASSERT_TRUE(WaitUntil([&] { return holding.Holding(); }, 60000));
   Press();
   EXPECT_EQ(Caption(), Tr("&Resume", "&Wznów"));
-  EXPECT_TRUE(Form1().Label16->text().isEmpty());
-  EXPECT_TRUE(Form3().GroupBox2->isEnabled());
-  EXPECT_TRUE(Form1().Plik1->isEnabled());
-  EXPECT_FALSE(Form1().Otwrz1->isEnabled());
+  EXPECT_TRUE(Find<QLabel>(Form1(), "Label16")->text().isEmpty());
+  EXPECT_TRUE(Find<QGroupBox>(Form3(), "GroupBox2")->isEnabled());
+  EXPECT_TRUE(Find<QMenu>(Form1(), "Plik1")->isEnabled());
+  EXPECT_FALSE(Find<QAction>(Form1(), "Otwrz1")->isEnabled());
   QThread::msleep(300);  // long enough for several passes, were it not suspended
   QCoreApplication::processEvents();
   const QByteArray atSuspend = Log();
@@ -259,7 +259,7 @@ TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
 
   Press();  // Resume
   EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));
-  EXPECT_FALSE(Form1().Plik1->isEnabled());
+  EXPECT_FALSE(Find<QMenu>(Form1(), "Plik1")->isEnabled());
   ASSERT_TRUE(WaitForRows(3, QStringLiteral("run.txt")));
   EXPECT_EQ(Log(), atSuspend);  // the old file is no longer written
   const QList<QByteArray> rows = Rows(QStringLiteral("run.txt"));
@@ -275,7 +275,7 @@ TEST_F(MeasuringTest, FinishLeavesTheLogAsItWasWhenConfirmed) {
   ASSERT_TRUE(WaitForRows(2));
   Press();  // Suspend: the File menu and Finish are usable again
   dialogs_.ConfirmAnswers = {true};
-  Form1().Zakocz1Click();
+  Find<QAction>(Form1(), "Zakocz1")->trigger();
   EXPECT_FALSE(program_.Measuring->Measuring());
   const QByteArray atEnd = Log();
   QThread::msleep(200);
@@ -302,7 +302,7 @@ TEST_F(MeasuringTest, ButtonsFollowTheRunNotTheirCaptions) {
   const TChart& chart = *Form1().findChild<TChart*>(QStringLiteral("Chart1"));
   const auto retitle = [](QPushButton& button) { button.setText(WithDesktopAccelerator(button.text())); };
 
-  retitle(*Form1().OpenComm);
+  retitle(*Find<QPushButton>(Form1(), "OpenComm"));
   ASSERT_TRUE(Connect());  // Press() and the scan; the caption it waits for is the program's own again
   struct Step {
     TRunPhase after;
@@ -310,11 +310,11 @@ TEST_F(MeasuringTest, ButtonsFollowTheRunNotTheirCaptions) {
   };
   for (const Step step : {Step{TRunPhase::Measuring, false}, Step{TRunPhase::Suspended, true},
                           Step{TRunPhase::Measuring, false}}) {
-    retitle(*Form1().OpenComm);
+    retitle(*Find<QPushButton>(Form1(), "OpenComm"));
     Press();
     EXPECT_EQ(program_.Measuring->Phase(), step.after);
     EXPECT_EQ(Caption(), RunPhaseCaption(step.after));
-    EXPECT_EQ(Form3().GroupBox2->isEnabled(), step.alarmsEnabled);
+    EXPECT_EQ(Find<QGroupBox>(Form3(), "GroupBox2")->isEnabled(), step.alarmsEnabled);
   }
   ASSERT_TRUE(WaitForRows(1));
 

@@ -36,7 +36,8 @@ class ProcessTest : public MeasuringTest {
     StartWith({"--query-step", std::to_string(passMs / 1000.0), "--channel", "1=heat:20:80:60", "--channel",
                "2=heat:20:80:60"},
               s);
-    Form3().Edit30->setText(QStringLiteral("1"));  // the process interval is not kept in config.nexo
+    Find<QLineEdit>(Form3(), "Edit30")
+        ->setText(QStringLiteral("1"));  // the process interval is not kept in config.nexo
     ASSERT_TRUE(Connect());
     MeasureFaster(5 * kFactor);
     Press();
@@ -95,7 +96,7 @@ TEST_F(ProcessTest, StartAndStopFollowTheProcessTemperatureAndInterval) {
   }
   // The Stop: the first row more than one minute after the Start, on the program's exact clock (the
   // log shows whole seconds). Channel 1's points carry the times of the rows it was read in.
-  const TChart& chart = *Form1().Chart1;
+  const TChart& chart = *Find<TChart>(Form1(), "Chart1");
   const double minute = 1 / 1440.0;
   const double startX = chart.ShapeCorners(kStartShape).X0, stopX = chart.ShapeCorners(kStopShape).X0;
   EXPECT_GT(stopX - startX, minute);
@@ -121,8 +122,8 @@ TEST_F(ProcessTest, TheButtonShowsAndHidesTheMarkers) {
   s.ProcessTemperature = QStringLiteral("56");
   StartHeating(s);
   Button1Click(program_);  // shown before the Start: the Start line appears when it is placed
-  EXPECT_EQ(Form1().Button1->text(), Tr("Markers OFF", "Wyłącz markery"));
-  const TChart& chart = *Form1().Chart1;
+  EXPECT_EQ(Find<QPushButton>(Form1(), "Button1")->text(), Tr("Markers OFF", "Wyłącz markery"));
+  const TChart& chart = *Find<TChart>(Form1(), "Chart1");
   EXPECT_TRUE(chart.ShapeVisible(kTemperatureShape));
   EXPECT_FALSE(chart.ShapeVisible(kStartShape));
   EXPECT_EQ(chart.ShapeCorners(kTemperatureShape).Y0, 56.0);
@@ -135,7 +136,7 @@ TEST_F(ProcessTest, TheButtonShowsAndHidesTheMarkers) {
   // The Start line spans the temperature axis.
   EXPECT_DOUBLE_EQ(chart.ShapeCorners(kStartShape).Y0, chart.AxisMinimum(TAxis::Left));
   Button1Click(program_);
-  EXPECT_EQ(Form1().Button1->text(), Tr("Markers ON", "Włącz markery"));
+  EXPECT_EQ(Find<QPushButton>(Form1(), "Button1")->text(), Tr("Markers ON", "Włącz markery"));
   EXPECT_FALSE(chart.ShapeVisible(kStartShape));
   EXPECT_FALSE(chart.ShapeVisible(kTemperatureShape));
   ASSERT_TRUE(WaitForLetter('K'));
@@ -152,9 +153,9 @@ TEST_F(ProcessTest, GrowingWindowWidensFromTheMeasureStart) {
         return Rows().size() >= 2 && ParsedRows().last().Time - ParsedRows().first().Time > 100 / 86400.0;
       },
       60000));
-  Form1().OpenComm->click();  // Suspend, so the axes hold still
+  Find<QPushButton>(Form1(), "OpenComm")->click();  // Suspend, so the axes hold still
   QCoreApplication::processEvents();
-  const TChart& chart = *Form1().Chart1;
+  const TChart& chart = *Find<TChart>(Form1(), "Chart1");
   const double start = program_.State.MeasureStart;
   EXPECT_DOUBLE_EQ(chart.AxisMinimum(TAxis::Bottom), start);
   const double lastRow = std::floor(start_) + ParsedRows().last().Time;
@@ -178,9 +179,9 @@ TEST_F(ProcessTest, FloatingWindowSlidesAndManualRangeApplies) {
         return !Rows().isEmpty() && ParsedRows().last().Time - ParsedRows().first().Time > 1.5 * minute;
       },
       60000));
-  Form1().OpenComm->click();  // Suspend
+  Find<QPushButton>(Form1(), "OpenComm")->click();  // Suspend
   QCoreApplication::processEvents();
-  const TChart& chart = *Form1().Chart1;
+  const TChart& chart = *Find<TChart>(Form1(), "Chart1");
   EXPECT_NEAR(chart.AxisMaximum(TAxis::Bottom) - chart.AxisMinimum(TAxis::Bottom), minute, 1e-9);
   EXPECT_GT(chart.AxisMinimum(TAxis::Bottom), program_.State.MeasureStart);
   EXPECT_FALSE(chart.AxisAutomatic(TAxis::Left));

@@ -117,7 +117,8 @@ TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
     ASSERT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));
   }
   Press();  // Suspend
-  ASSERT_TRUE(WaitUntil([&] { return Form1().OpenComm->text() == Tr("&Resume", "&Wznów"); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Find<QPushButton>(Form1(), "OpenComm")->text() == Tr("&Resume", "&Wznów"); }));
 
   const QList<QByteArray> lines = Log().split('\n');
   int previous = -1, placeholders = 0, complete = 0, channel1Values = 0;
@@ -164,8 +165,9 @@ TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
                 lastPlaceholder[size_t(k)] >= lines.size() - 3)
         << "channel " << k - 2 << " has not come back since row " << lastPlaceholder[size_t(k)];
   // Every reading logged is on the chart (its last passes may still be on their way there).
-  EXPECT_TRUE(WaitUntil([&] { return Form1().Chart1->PointCount(1) >= channel1Values; }))
-      << Form1().Chart1->PointCount(1) << " points, " << channel1Values << " readings logged";
+  EXPECT_TRUE(WaitUntil([&] { return Find<TChart>(Form1(), "Chart1")->PointCount(1) >= channel1Values; }))
+      << Find<TChart>(Form1(), "Chart1")->PointCount(1) << " points, " << channel1Values
+      << " readings logged";
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ class BadInputTest : public MeasuringTest {
     for (int k = 1; k <= 9; ++k) s.LineShown[k] = true;
     StartWith(std::move(simArgs), s);
     if (kWindowsShown) Form1().show();
-    Form1().Button1->click();  // markers shown: the process temperature line is drawn with its text
+    Find<QPushButton>(Form1(), "Button1")
+        ->click();  // markers shown: the process temperature line is drawn with its text
     ASSERT_TRUE(Connect());
     shown_ = std::make_unique<TShownReadings>(Form1());
     // Connect at the fixture's pace, measuring 100 times as fast as real time.
@@ -73,7 +74,7 @@ class BadInputTest : public MeasuringTest {
     const int rows = CompleteRows();
     EXPECT_TRUE(WaitUntil([&] { return CompleteRows() >= rows + 2; }, 30000)) << what;
     const double before = ThreadCpuMs();
-    Form1().Chart1->Plot()->replot();
+    Find<TChart>(Form1(), "Chart1")->Plot()->replot();
     const double took = ThreadCpuMs() - before;
     if (kTimesHold) {
       EXPECT_LT(took, 100.0) << what << ": a redraw took " << took << " ms";
@@ -107,7 +108,8 @@ class BadInputTest : public MeasuringTest {
     shownNow();
     EXPECT_EQ(SameReadings(shown, logged.Readings), shown.size());
     EXPECT_EQ(shown.size(), logged.Readings.size());
-    for (int k = 1; k <= channels; ++k) EXPECT_EQ(Form1().Chart1->PointCount(k), logged.Points[k]) << k;
+    for (int k = 1; k <= channels; ++k)
+      EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->PointCount(k), logged.Points[k]) << k;
   }
 
   std::unique_ptr<TAcceleratedClock> fast_;
@@ -139,10 +141,10 @@ struct TFieldCase {
 // number, out of range, enormous or in other scripts. The cycle reads them at every row.
 TEST_F(BadInputTest, EveryTypedFieldTakesAnyTextWhileMeasuring) {
   StartMeasuring();
-  Form3().CheckBox1->setChecked(true);   // floating window: Edit10 is read
-  Form3().CheckBox11->setChecked(true);  // manual range: Edit31 and Edit32 are read
-  Form3().AlarmBox[1]->setChecked(true);
-  Form3().AlarmBox[2]->setChecked(true);
+  Find<QCheckBox>(Form3(), "CheckBox1")->setChecked(true);   // floating window: Edit10 is read
+  Find<QCheckBox>(Form3(), "CheckBox11")->setChecked(true);  // manual range: Edit31 and Edit32 are read
+  AlarmBox(Form3(), 1)->setChecked(true);
+  AlarmBox(Form3(), 2)->setChecked(true);
   const QString huge = Repeat("9", 32767);
   const std::vector<TFieldCase> cases = {
       {"Edit10", QStringLiteral("abc")},
@@ -193,19 +195,19 @@ TEST_F(BadInputTest, EveryTypedFieldTakesAnyTextWhileMeasuring) {
   // The main window's measuring period: a text that is no whole number of at least 1 counts as 0.
   for (const QString& text : {QStringLiteral("abc"), QStringLiteral("-1"), QStringLiteral("99999999999"),
                               QStringLiteral("1e3"), QStringLiteral(" 5"), huge}) {
-    Form1().Edit1->setText(text);
-    Form1().Edit2->setText(text);
+    Find<QLineEdit>(Form1(), "Edit1")->setText(text);
+    Find<QLineEdit>(Form1(), "Edit2")->setText(text);
     ExpectMeasuringGoesOn("period '" + text.left(40).toStdString() + "'");
   }
-  Form3().BitBtn1->click();  // the names go to the labels, boxes and the chart's lines
+  Find<QPushButton>(Form3(), "BitBtn1")->click();  // the names go to the labels, boxes and the chart's lines
   ExpectMeasuringGoesOn("names applied");
   // The value fields take typing too; nothing reads them, and the next reading replaces the text.
   typed_ = {{1, "abc"}};  // channel 7 is not measured
-  Form1().ValueField[1]->setText(QStringLiteral("abc"));
-  Form1().ValueField[7]->setText(QString::fromUtf8("łódź"));
+  ValueField(Form1(), 1)->setText(QStringLiteral("abc"));
+  ValueField(Form1(), 7)->setText(QString::fromUtf8("łódź"));
   ExpectMeasuringGoesOn("typed into the value fields");
-  EXPECT_NE(Form1().ValueField[1]->text(), QStringLiteral("abc"));
-  EXPECT_EQ(Form1().NameLabel[3]->text(), QStringLiteral("tab\there\r\nand a line break"));
+  EXPECT_NE(ValueField(Form1(), 1)->text(), QStringLiteral("abc"));
+  EXPECT_EQ(NameLabel(Form1(), 3)->text(), QStringLiteral("tab\there\r\nand a line break"));
   EXPECT_EQ(dialogs_.Messages().size(), 1u) << "only the instrument's name was shown";
   ExpectNothingLost(Path(QStringLiteral("talvek1.txt")), 3, TValueRule::Strict);
 }
@@ -216,7 +218,7 @@ TEST_F(BadInputTest, ALineBreakPastedIntoTheProcessTemperatureKeepsTheLogReadabl
   TSettings s = StartSettings();
   s.ChannelCount = 2;
   StartWith({}, s);
-  Form3().Edit29->setText(QStringLiteral("56\r\n"));
+  Find<QLineEdit>(Form3(), "Edit29")->setText(QStringLiteral("56\r\n"));
   ASSERT_TRUE(Connect());
   Press();
   ASSERT_TRUE(WaitForRows(3));
@@ -265,7 +267,7 @@ TEST_F(BadInputTest, SaveAsNamesGiveTheirFileOrAClearMessage) {
     const QString before = program_.State.LogFileName.Get();
     const size_t messages = dialogs_.Messages().size();
     dialogs_.FileAnswers = {c.Name};
-    Form1().Zapisz1->trigger();
+    Find<QAction>(Form1(), "Zapisz1")->trigger();
     if (c.Message.isEmpty()) {
       EXPECT_EQ(dialogs_.Messages().size(), messages) << c.What;
       EXPECT_EQ(program_.State.LogFileName.Get(), c.Name) << c.What;
@@ -329,7 +331,7 @@ TEST_F(BadInputTest, DamagedLogsAreDrawnAsFarAsTheyReadOrGiveTheirMessage) {
     });
     const size_t messages = dialogs_.Messages().size();
     dialogs_.FileAnswers = {name};
-    Form1().Otwrz1->trigger();
+    Find<QAction>(Form1(), "Otwrz1")->trigger();
     if (expected.Error.isEmpty()) {
       EXPECT_EQ(dialogs_.Messages().size(), messages) << c.What;
     } else {
@@ -337,7 +339,7 @@ TEST_F(BadInputTest, DamagedLogsAreDrawnAsFarAsTheyReadOrGiveTheirMessage) {
       EXPECT_EQ(dialogs_.Messages().back().Text, expected.Error) << c.What;
     }
     for (int k = 1; k <= 9; ++k)
-      EXPECT_EQ(Form1().Chart1->PointCount(k), points[size_t(k - 1)]) << c.What << " " << k;
+      EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->PointCount(k), points[size_t(k - 1)]) << c.What << " " << k;
     EXPECT_EQ(program_.State.LogFileName.Get(), name) << c.What;
     std::printf("%s: %lld rows, '%s'\n", c.What, expected.Rows, qPrintable(expected.Error));
   }
@@ -360,10 +362,10 @@ TEST_F(BadInputTest, OpenNamesThatCannotBeReadGiveAClearMessage) {
   for (const TNameCase& c : cases) {
     const size_t messages = dialogs_.Messages().size();
     dialogs_.FileAnswers = {c.Name};
-    Form1().Otwrz1->trigger();
+    Find<QAction>(Form1(), "Otwrz1")->trigger();
     ASSERT_EQ(dialogs_.Messages().size(), messages + 1) << c.What;
     EXPECT_EQ(dialogs_.Messages().back().Text.toStdString(), c.Message.toStdString()) << c.What;
-    EXPECT_TRUE(Form1().OpenComm->isEnabled()) << c.What;  // nothing was replayed
+    EXPECT_TRUE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled()) << c.What;  // nothing was replayed
     EXPECT_EQ(program_.State.LogFileName.Get(), QStringLiteral("talvek1.txt")) << c.What;
   }
 }
@@ -389,7 +391,7 @@ TEST_F(BadInputTest, PrintFileNamesGiveTheirFileOrAClearMessage) {
     if (c.Name.startsWith(stick.Folder()) && !stick.Mounted()) continue;
     const size_t messages = dialogs_.Messages().size();
     dialogs_.PrintToPdf = c.Name;
-    Form1().Drukuj1->trigger();
+    Find<QAction>(Form1(), "Drukuj1")->trigger();
     if (c.Message.isEmpty()) {
       EXPECT_EQ(dialogs_.Messages().size(), messages) << c.What;
       EXPECT_TRUE(ReadFile(c.Name).startsWith("%PDF")) << c.What;
@@ -397,7 +399,7 @@ TEST_F(BadInputTest, PrintFileNamesGiveTheirFileOrAClearMessage) {
       ASSERT_EQ(dialogs_.Messages().size(), messages + 1) << c.What;
       EXPECT_EQ(dialogs_.Messages().back().Text, c.Message) << c.What;
     }
-    EXPECT_FALSE(Form1().Chart1->LegendVisible()) << c.What;
+    EXPECT_FALSE(Find<TChart>(Form1(), "Chart1")->LegendVisible()) << c.What;
   }
 }
 
@@ -470,7 +472,7 @@ TEST_F(BadInputTest, ADamagedConfigurationLoadsLenientlyOrStopsTheStartWithItsMe
     if (c.Message.isEmpty()) {
       EXPECT_EQ(code, 0) << c.What;
       EXPECT_EQ(dialogs_.Messages().size(), messages) << c.What;
-      EXPECT_EQ(p.Form3->Label4->text(), QString::number(c.Channels)) << c.What;
+      EXPECT_EQ(Find<QLabel>(*p.Form3, "Label4")->text(), QString::number(c.Channels)) << c.What;
     } else {
       EXPECT_NE(code, 0) << c.What;
       ASSERT_EQ(dialogs_.Messages().size(), messages + 1) << c.What;

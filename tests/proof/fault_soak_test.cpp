@@ -205,7 +205,7 @@ class FaultSoakTest : public MeasuringTest {
               if (Caption() != Tr("&Suspend", "&Wstrzymaj")) return;
               Press();
               dialogs_.FileAnswers.push_back(name);
-              Form1().Zapisz1->trigger();
+              Find<QAction>(Form1(), "Zapisz1")->trigger();
               Press();
             });
             // The copies before the one in use are written no more: they go, so the disk stays small.
@@ -252,7 +252,7 @@ TEST_F(FaultSoakTest, NeverHangsAnswersPromptlyAndLogsEveryShownReadingInOrder) 
   ASSERT_TRUE(Connect());
   const QString first = QDir(disk.Folder()).filePath(QStringLiteral("run0.txt"));
   dialogs_.FileAnswers = {first};
-  Form1().Zapisz1->trigger();
+  Find<QAction>(Form1(), "Zapisz1")->trigger();
   ASSERT_EQ(program_.State.LogFileName.Get(), first);
 
   TShownReadings shown(Form1());
@@ -297,7 +297,8 @@ TEST_F(FaultSoakTest, NeverHangsAnswersPromptlyAndLogsEveryShownReadingInOrder) 
   const size_t same = SameReadings(shown.Shown(), logged.Readings);
   EXPECT_EQ(same, shown.Shown().size()) << "shown reading " << same << " is not in the log in its place";
   EXPECT_EQ(logged.Readings.size(), shown.Shown().size());
-  for (int k = 1; k <= 9; ++k) EXPECT_EQ(Form1().Chart1->PointCount(k), logged.Points[k]) << "channel " << k;
+  for (int k = 1; k <= 9; ++k)
+    EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->PointCount(k), logged.Points[k]) << "channel " << k;
 
   const size_t logErrors = dialogs_.Messages().size() - messagesBefore;
   const TLatencyProbe::TFigures latency = probe.Figures();

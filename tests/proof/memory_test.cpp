@@ -82,7 +82,7 @@ class MemoryTest : public MeasuringTest {
 
   long long Points() {
     long long n = 0;
-    for (int k = 1; k <= 9; ++k) n += Form1().Chart1->PointCount(k);
+    for (int k = 1; k <= 9; ++k) n += Find<TChart>(Form1(), "Chart1")->PointCount(k);
     return n;
   }
 
@@ -93,7 +93,8 @@ class MemoryTest : public MeasuringTest {
     TSample s;
     const struct mallinfo2 m = mallinfo2();
     s.Heap = static_cast<long long>(m.uordblks + m.hblkhd);
-    for (int k = 1; k <= 9; ++k) s.LineBytes += static_cast<long long>(Form1().Chart1->LineBytes(k));
+    for (int k = 1; k <= 9; ++k)
+      s.LineBytes += static_cast<long long>(Find<TChart>(Form1(), "Chart1")->LineBytes(k));
     s.Points = Points();
     s.RssKb = RssKb();
     QFile f(log);
@@ -125,11 +126,11 @@ TEST_F(MemoryTest, GrowsOnlyByTheChartsPoints) {
   if (disk.Mounted()) {
     log = QDir(disk.Folder()).filePath(QStringLiteral("run.txt"));
     dialogs_.FileAnswers = {log};
-    Form1().Zapisz1->trigger();
+    Find<QAction>(Form1(), "Zapisz1")->trigger();
     ASSERT_EQ(program_.State.LogFileName.Get(), log);
   }
-  Form1().show();            // as the program shows it
-  Form1().Button1->click();  // markers shown
+  Form1().show();                                  // as the program shows it
+  Find<QPushButton>(Form1(), "Button1")->click();  // markers shown
   MeasureFast();
   // Warm-up: Qt's caches (pixmaps, glyphs, text layouts of the growing time axis) fill up over the
   // first thousand rows or so, and stay at that size after.

@@ -7,14 +7,15 @@
 
 #include "device/commands.h"
 #include "files/code_page.h"
+#include "support/form_controls.h"
 #include "ui/main_window.h"
 
 TShownReadings::TShownReadings(TForm1& form) {
   for (int k = 1; k <= 9; ++k) {
     // In the program's code page, as the log holds them: a garbled reply's bytes come back whole.
-    initial_[k] = ToCodePage(form.ValueField[k]->text());
+    initial_[k] = ToCodePage(ValueField(form, k)->text());
     connections_.push_back(
-        QObject::connect(form.ValueField[k], &QLineEdit::textChanged, [this, k](const QString& text) {
+        QObject::connect(ValueField(form, k), &QLineEdit::textChanged, [this, k](const QString& text) {
           shown_.push_back({k, ToCodePage(text)});
         }));
   }

@@ -48,7 +48,7 @@ TEST_F(DesktopTest, SettingsWindowBelongsToTheMainWindowAndBothAreCentred) {
   EXPECT_EQ(Form3().windowType(), Qt::Dialog);  // above its main window, no taskbar entry of its own
   EXPECT_FALSE(Form3().windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_FALSE(Form3().windowFlags() & Qt::WindowMinimizeButtonHint);
-  Form1().rdladanychpomiarowych1Click();
+  Find<QAction>(Form1(), "rdladanychpomiarowych1")->trigger();
   EXPECT_TRUE(Form3().isVisible());
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   for (const QWidget* w : {static_cast<QWidget*>(&Form1()), static_cast<QWidget*>(&Form3())}) {
@@ -60,15 +60,15 @@ TEST_F(DesktopTest, SettingsWindowBelongsToTheMainWindowAndBothAreCentred) {
 TEST_F(DesktopTest, OnlyTheMeasuringPeriodHeadingIsBold) {
   WriteConfig();
   ASSERT_EQ(Start(), 0);
-  EXPECT_TRUE(Form1().Label1->font().bold());
-  EXPECT_FALSE(Form1().Label17->font().bold());
+  EXPECT_TRUE(Find<QLabel>(Form1(), "Label1")->font().bold());
+  EXPECT_FALSE(Find<QLabel>(Form1(), "Label17")->font().bold());
 }
 
 TEST_F(DesktopTest, HiddenChannelsColourBoxStillShowsItsColour) {
   WriteConfig();  // channels 5 to 9 hidden
   ASSERT_EQ(Start(), 0);
   for (int k : {5, 9}) {
-    QComboBox* box = Form1().ColorBox[k];
+    QComboBox* box = ColorBox(Form1(), k);
     ASSERT_FALSE(box->isEnabled());
     const QColor colour = ToQColor(Form1().SelectedColour(k));
     const QImage look = box->grab().toImage();

@@ -8,6 +8,7 @@
 
 #include "files/config_file.h"
 #include "frame/settings.h"
+#include "support/form_controls.h"
 #include "support/scripted_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/settings_window.h"

@@ -22,7 +22,7 @@ class MainWindowTest : public FormTest {
     ASSERT_EQ(Start(), 0);
   }
   void UserChoosesColour(int k, const char* name) {
-    QComboBox* box = Form1().ColorBox[k];
+    QComboBox* box = ColorBox(Form1(), k);
     box->setCurrentIndex(box->findText(QString::fromLatin1(name)));
     emit box->activated(box->currentIndex());
   }
@@ -56,51 +56,51 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
   }
   EXPECT_EQ(Form1().centralWidget()->size(), QSize(737, 497));
   EXPECT_FALSE(Form1().windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(Form1().Label6->isVisible());
-  EXPECT_EQ(Form1().Label16->text(), QStringLiteral("0"));
-  EXPECT_EQ(Form1().ColorBox[1]->count(), 16);
-  EXPECT_EQ(Form1().ColorBox[1]->itemText(0), QStringLiteral("Black"));
-  EXPECT_EQ(Form1().ColorBox[1]->currentText(), QStringLiteral("Red"));
-  EXPECT_EQ(Form1().ColorBox[9]->currentText(), QStringLiteral("Olive"));
+  EXPECT_FALSE(Find<QLabel>(Form1(), "Label6")->isVisible());
+  EXPECT_EQ(Find<QLabel>(Form1(), "Label16")->text(), QStringLiteral("0"));
+  EXPECT_EQ(ColorBox(Form1(), 1)->count(), 16);
+  EXPECT_EQ(ColorBox(Form1(), 1)->itemText(0), QStringLiteral("Black"));
+  EXPECT_EQ(ColorBox(Form1(), 1)->currentText(), QStringLiteral("Red"));
+  EXPECT_EQ(ColorBox(Form1(), 9)->currentText(), QStringLiteral("Olive"));
 }
 
 TEST_F(MainWindowTest, ChannelBoxShowsHidesAndColoursItsLine) {
-  TChart& chart = *Form1().Chart1;
+  TChart& chart = *Find<TChart>(Form1(), "Chart1");
   Form1().SelectColour(2, Rgb(0, 128, 0));  // set by the program: the line keeps its colour
   EXPECT_NE(chart.LineColour(2), Rgb(0, 128, 0));
-  Form1().LineBox[2]->setChecked(true);
+  LineBox(Form1(), 2)->setChecked(true);
   EXPECT_TRUE(chart.LineVisible(2));
   EXPECT_EQ(chart.LineColour(2), Rgb(0, 128, 0));
-  EXPECT_TRUE(Form1().ColorBox[2]->isEnabled());
+  EXPECT_TRUE(ColorBox(Form1(), 2)->isEnabled());
 
   UserChoosesColour(2, "Teal");
   EXPECT_EQ(chart.LineColour(2), Rgb(0, 128, 128));
 
   chart.AddPoint(2, 45000.0, 20.0);
-  Form1().LineBox[2]->setChecked(false);
+  LineBox(Form1(), 2)->setChecked(false);
   EXPECT_FALSE(chart.LineVisible(2));
-  EXPECT_FALSE(Form1().ColorBox[2]->isEnabled());
-  EXPECT_EQ(Form1().ColorBox[2]->currentText(), QStringLiteral("Teal"));
+  EXPECT_FALSE(ColorBox(Form1(), 2)->isEnabled());
+  EXPECT_EQ(ColorBox(Form1(), 2)->currentText(), QStringLiteral("Teal"));
   chart.AddPoint(2, 45000.1, 21.0);  // a hidden line keeps receiving points
   EXPECT_EQ(chart.PointCount(2), 2);
 }
 
 TEST_F(MainWindowTest, FinishAsksAndEndsOnlyOnYes) {
   int shutdowns = 0;
-  Form1().OnShutdown = [&] { ++shutdowns; };
-  Form1().Zakocz1Click();
+  QObject::connect(&Form1(), &TForm1::ShutdownRequested, [&] { ++shutdowns; });
+  Find<QAction>(Form1(), "Zakocz1")->trigger();
   ASSERT_EQ(dialogs_.Shown.size(), 1u);
   EXPECT_EQ(dialogs_.Shown[0].Kind, QStringLiteral("confirm"));
   EXPECT_EQ(dialogs_.Shown[0].Text, CloseQuestion());
   EXPECT_EQ(shutdowns, 0);
   dialogs_.ConfirmAnswers = {true};
-  Form1().Zakocz1Click();
+  Find<QAction>(Form1(), "Zakocz1")->trigger();
   EXPECT_EQ(shutdowns, 1);
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowAsksOnlyInThePolishProgram) {
   int shutdowns = 0;
-  Form1().OnShutdown = [&] { ++shutdowns; };
+  QObject::connect(&Form1(), &TForm1::ShutdownRequested, [&] { ++shutdowns; });
   Form1().show();
   Form1().close();
   if (Edition().EnglishTexts) {
@@ -119,17 +119,17 @@ TEST_F(MainWindowTest, ClosingTheWindowAsksOnlyInThePolishProgram) {
 }
 
 TEST_F(MainWindowTest, PrintShowsTheLegendOnlyWhilePrinting) {
-  Form1().Drukuj1Click();  // cancelled
-  EXPECT_FALSE(Form1().Chart1->LegendVisible());
+  Find<QAction>(Form1(), "Drukuj1")->trigger();  // cancelled
+  EXPECT_FALSE(Find<TChart>(Form1(), "Chart1")->LegendVisible());
   const QString pdf = Path(QStringLiteral("chart.pdf"));
   EXPECT_FALSE(QFile::exists(pdf));
 
   dialogs_.PrintToPdf = pdf;
-  Form1().LineBox[1]->setChecked(true);
-  Form1().Chart1->AddPoint(1, 45000.0, 20.0);
-  Form1().Chart1->AddPoint(1, 45000.01, 25.0);
-  Form1().Drukuj1Click();
-  EXPECT_FALSE(Form1().Chart1->LegendVisible());
+  LineBox(Form1(), 1)->setChecked(true);
+  Find<TChart>(Form1(), "Chart1")->AddPoint(1, 45000.0, 20.0);
+  Find<TChart>(Form1(), "Chart1")->AddPoint(1, 45000.01, 25.0);
+  Find<QAction>(Form1(), "Drukuj1")->trigger();
+  EXPECT_FALSE(Find<TChart>(Form1(), "Chart1")->LegendVisible());
   QFile file(pdf);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(5).startsWith("%PDF"));
@@ -137,13 +137,13 @@ TEST_F(MainWindowTest, PrintShowsTheLegendOnlyWhilePrinting) {
 }
 
 TEST_F(MainWindowTest, AboutBoxAndSettingsCommand) {
-  Form1().Oprogramie1Click();
+  Find<QAction>(Form1(), "Oprogramie1")->trigger();
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_EQ(dialogs_.Messages()[0].Caption, AboutCaption());
   EXPECT_EQ(dialogs_.Messages()[0].Text, AboutText());
-  Form1().rdladanychpomiarowych1Click();
+  Find<QAction>(Form1(), "rdladanychpomiarowych1")->trigger();
   EXPECT_TRUE(Form3().isVisible());
-  Form1().rdladanychpomiarowych1Click();  // already open: stays open
+  Find<QAction>(Form1(), "rdladanychpomiarowych1")->trigger();  // already open: stays open
   EXPECT_TRUE(Form3().isVisible());
 }
 

@@ -46,7 +46,7 @@ class OpenLogTest : public FormTest {
     Otwrz1Click(program_);
   }
 
-  TChart& Chart() { return *Form1().Chart1; }
+  TChart& Chart() { return *Find<TChart>(Form1(), "Chart1"); }
 
   // What a replay that changes nothing must leave as it was.
   struct TBefore {
@@ -56,19 +56,22 @@ class OpenLogTest : public FormTest {
     bool connect, panel;
   };
   TBefore Before() {
-    return {Chart().PointCount(1),      Chart().TitleLines(),
-            Form1().windowTitle(),      program_.State.LogFileName.Get(),
-            Form3().Edit29->text(),     Form1().OpenComm->isEnabled(),
-            Form1().Panel2->isEnabled()};
+    return {Chart().PointCount(1),
+            Chart().TitleLines(),
+            Form1().windowTitle(),
+            program_.State.LogFileName.Get(),
+            Find<QLineEdit>(Form3(), "Edit29")->text(),
+            Find<QPushButton>(Form1(), "OpenComm")->isEnabled(),
+            Find<QFrame>(Form1(), "Panel2")->isEnabled()};
   }
   void ExpectUnchanged(const TBefore& b) {
     EXPECT_EQ(Chart().PointCount(1), b.points);
     EXPECT_EQ(Chart().TitleLines(), b.title);
     EXPECT_EQ(Form1().windowTitle(), b.windowTitle);
     EXPECT_EQ(program_.State.LogFileName.Get(), b.logName);
-    EXPECT_EQ(Form3().Edit29->text(), b.edit29);
-    EXPECT_EQ(Form1().OpenComm->isEnabled(), b.connect);
-    EXPECT_EQ(Form1().Panel2->isEnabled(), b.panel);
+    EXPECT_EQ(Find<QLineEdit>(Form3(), "Edit29")->text(), b.edit29);
+    EXPECT_EQ(Find<QPushButton>(Form1(), "OpenComm")->isEnabled(), b.connect);
+    EXPECT_EQ(Find<QFrame>(Form1(), "Panel2")->isEnabled(), b.panel);
   }
 };
 
@@ -95,10 +98,10 @@ TEST_F(OpenLogTest, DrawsTheLogAndEndsLiveUse) {
   EXPECT_EQ(Chart().TitleLines().value(0),
             Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
   EXPECT_TRUE(Chart().AxisAutomatic(TAxis::Bottom));
-  EXPECT_EQ(Form3().Edit29->text(), QStringLiteral("56"));
+  EXPECT_EQ(Find<QLineEdit>(Form3(), "Edit29")->text(), QStringLiteral("56"));
   EXPECT_EQ(program_.Settings.Get().ProcessTemperature, QStringLiteral("56"));  // the snapshot follows
-  EXPECT_FALSE(Form1().OpenComm->isEnabled());
-  EXPECT_FALSE(Form1().Panel2->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());
+  EXPECT_FALSE(Find<QFrame>(Form1(), "Panel2")->isEnabled());
   EXPECT_EQ(program_.State.LogFileName.Get(), path);
   EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + path);
 
@@ -117,8 +120,8 @@ TEST_F(OpenLogTest, HeaderOnlyClearsTheLinesAndKeepsTheTitle) {
   EXPECT_TRUE(dialogs_.Messages().empty());
   EXPECT_EQ(Chart().PointCount(1), 0);
   EXPECT_EQ(Chart().TitleLines(), title);
-  EXPECT_EQ(Form3().Edit29->text(), QStringLiteral("1200"));
-  EXPECT_FALSE(Form1().OpenComm->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>(Form3(), "Edit29")->text(), QStringLiteral("1200"));
+  EXPECT_FALSE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());
   EXPECT_EQ(program_.State.MarkerState, 0);
 }
 
@@ -147,7 +150,7 @@ TEST_F(OpenLogTest, CancelOrAnUnreadableFileChangesNothing) {
     }
     ExpectUnchanged(before);
     EXPECT_EQ(Chart().PointCount(1), 1);
-    EXPECT_TRUE(Form1().OpenComm->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());
   }
 }
 
@@ -165,7 +168,7 @@ TEST_F(OpenLogTest, BadTimeShowsTheMessageAndKeepsWhatWasDrawn) {
   EXPECT_EQ(Chart().PointCount(1), 2);
   EXPECT_EQ(Chart().TitleLines().value(0),
             Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
-  EXPECT_FALSE(Form1().OpenComm->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());
   EXPECT_EQ(program_.State.MarkerState, 11);
   EXPECT_EQ(program_.State.LogFileName.Get(), path);
 }
@@ -197,7 +200,7 @@ TEST_F(OpenLogTest, TheWindowTitleShowsTheLogsNameByteForByte) {
     EXPECT_EQ(Form1().windowHandle()->title(), SaveAsTitle() + opened);
     const QString saved = Path(QStringLiteral("saved ") + name);
     dialogs_.FileAnswers = {saved};
-    Form1().Zapisz1->trigger();
+    Find<QAction>(Form1(), "Zapisz1")->trigger();
     ASSERT_EQ(program_.State.LogFileName.Get(), saved);
     EXPECT_EQ(Form1().windowHandle()->title(), SaveAsTitle() + saved);
   }

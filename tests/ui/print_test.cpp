@@ -65,7 +65,7 @@ class PrintTest : public FormTest {
   void OpenRun() {
     WriteConfig();
     ASSERT_EQ(Start(), 0);
-    for (int k = 1; k <= 9; ++k) Form1().LineBox[k]->setChecked(k <= 3);
+    for (int k = 1; k <= 9; ++k) LineBox(Form1(), k)->setChecked(k <= 3);
     QByteArray log = HeaderLines(On(9, 0, 0), QStringLiteral("56"));
     for (int row = 0; row < 40; ++row) {
       const std::string v = QString::asprintf("%+07.1f", 20 + 30 * std::sin(row / 6.0)).toStdString();
@@ -84,7 +84,7 @@ class PrintTest : public FormTest {
   QString PrintFromTheMenu() {
     const QString pdf = Path(QStringLiteral("chart.pdf"));
     dialogs_.PrintToPdf = pdf;
-    Form1().Drukuj1Click();
+    Find<QAction>(Form1(), "Drukuj1")->trigger();
     EXPECT_TRUE(dialogs_.Messages().empty()) << dialogs_.Messages()[0].Text.toStdString();
     return pdf;
   }
@@ -95,7 +95,7 @@ class PrintTest : public FormTest {
 // lines 1 (red) and 2 (blue): red and blue on the page come from the legend only.
 TEST_F(PrintTest, FileMenuPrintsALandscapePageWithTheLegendOfTheShownLines) {
   OpenRun();
-  ASSERT_EQ(Form1().Chart1->PointCount(4), 40);  // line 4 has points but is not shown
+  ASSERT_EQ(Find<TChart>(Form1(), "Chart1")->PointCount(4), 40);  // line 4 has points but is not shown
 
   const QString pdf = PrintFromTheMenu();
 
@@ -105,14 +105,14 @@ TEST_F(PrintTest, FileMenuPrintsALandscapePageWithTheLegendOfTheShownLines) {
   EXPECT_GT(page.width(), page.height()) << page.width() << " x " << page.height();
 
   // The legend as the chart holds it: one entry per shown line, in channel order.
-  QCPLegend* legend = Form1().Chart1->Plot()->legend;
+  QCPLegend* legend = Find<TChart>(Form1(), "Chart1")->Plot()->legend;
   ASSERT_EQ(legend->itemCount(), 3);
   for (int i = 0; i < 3; ++i) {
     auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->plottable()->name(), Form1().Chart1->LineTitle(i + 1));
+    EXPECT_EQ(item->plottable()->name(), Find<TChart>(Form1(), "Chart1")->LineTitle(i + 1));
   }
-  EXPECT_FALSE(Form1().Chart1->LegendVisible());  // the window's chart shows none
+  EXPECT_FALSE(Find<TChart>(Form1(), "Chart1")->LegendVisible());  // the window's chart shows none
 
   const QImage image = RenderPage(pdf, Path(QStringLiteral("page")));
   ASSERT_FALSE(image.isNull());
@@ -148,7 +148,7 @@ TEST_F(PrintTest, PrintedPageIsWhiteWithTheLegendClearOfTheLines) {
   const QImage page = RenderPage(PrintFromTheMenu(), Path(QStringLiteral("page")));
   ASSERT_FALSE(page.isNull());
 
-  const QColor face = Form1().Chart1->palette().color(QPalette::Window);
+  const QColor face = Find<TChart>(Form1(), "Chart1")->palette().color(QPalette::Window);
   ASSERT_NE(face, QColor(Qt::white));
   int white = 0, faceColoured = 0;
   for (int y = 0; y < page.height(); ++y)

@@ -21,54 +21,56 @@ class SettingsWindowTest : public FormTest {
 };
 
 TEST_F(SettingsWindowTest, CloseAppliesTheNamesEverywhere) {
-  Form1().rdladanychpomiarowych1Click();
-  Form3().NameField[1]->setText(QString());
-  Form3().NameField[4]->setText(QStringLiteral("Oven top"));
-  EXPECT_NE(Form1().NameLabel[4]->text(), QStringLiteral("Oven top"));  // not before Close
-  Form3().BitBtn1Click();
+  Find<QAction>(Form1(), "rdladanychpomiarowych1")->trigger();
+  NameField(Form3(), 1)->setText(QString());
+  NameField(Form3(), 4)->setText(QStringLiteral("Oven top"));
+  EXPECT_NE(NameLabel(Form1(), 4)->text(), QStringLiteral("Oven top"));  // not before Close
+  Find<QPushButton>(Form3(), "BitBtn1")->click();
   EXPECT_FALSE(Form3().isVisible());
-  EXPECT_EQ(Form1().NameLabel[4]->text(), QStringLiteral("Oven top"));
-  EXPECT_EQ(Form1().LineBox[4]->text(), QStringLiteral("Oven top"));
-  EXPECT_EQ(Form3().AlarmBox[4]->text(), QStringLiteral("Oven top"));
-  EXPECT_EQ(Form1().Chart1->LineTitle(4), QStringLiteral("Oven top"));
-  EXPECT_EQ(Form1().NameLabel[1]->text(), QString());
-  EXPECT_EQ(Form1().Chart1->LineTitle(1), QString());
+  EXPECT_EQ(NameLabel(Form1(), 4)->text(), QStringLiteral("Oven top"));
+  EXPECT_EQ(LineBox(Form1(), 4)->text(), QStringLiteral("Oven top"));
+  EXPECT_EQ(AlarmBox(Form3(), 4)->text(), QStringLiteral("Oven top"));
+  EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->LineTitle(4), QStringLiteral("Oven top"));
+  EXPECT_EQ(NameLabel(Form1(), 1)->text(), QString());
+  EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->LineTitle(1), QString());
 }
 
 TEST_F(SettingsWindowTest, TitleBarCloseKeepsValuesButAppliesNoNames) {
-  Form1().rdladanychpomiarowych1Click();
-  Form3().NameField[2]->setText(QStringLiteral("Kept"));
+  Find<QAction>(Form1(), "rdladanychpomiarowych1")->trigger();
+  NameField(Form3(), 2)->setText(QStringLiteral("Kept"));
   Form3().close();
   EXPECT_FALSE(Form3().isVisible());
-  EXPECT_EQ(Form3().NameField[2]->text(), QStringLiteral("Kept"));
-  EXPECT_NE(Form1().NameLabel[2]->text(), QStringLiteral("Kept"));
+  EXPECT_EQ(NameField(Form3(), 2)->text(), QStringLiteral("Kept"));
+  EXPECT_NE(NameLabel(Form1(), 2)->text(), QStringLiteral("Kept"));
 }
 
 TEST_F(SettingsWindowTest, SwitchesEnableTheirFieldsAndKeepValues) {
-  Form3().Edit10->setText(QStringLiteral("45"));
-  Form3().CheckBox1->setChecked(true);
-  EXPECT_TRUE(Form3().Edit10->isEnabled());
-  EXPECT_TRUE(Form3().Label2->isEnabled());
-  Form3().CheckBox1->setChecked(false);
-  EXPECT_FALSE(Form3().Edit10->isEnabled());
-  EXPECT_EQ(Form3().Edit10->text(), QStringLiteral("45"));
-  Form3().CheckBox11->setChecked(true);
-  for (QWidget* w : {static_cast<QWidget*>(Form3().Edit31), static_cast<QWidget*>(Form3().Edit32),
-                     static_cast<QWidget*>(Form3().Label7), static_cast<QWidget*>(Form3().Label8)})
+  Find<QLineEdit>(Form3(), "Edit10")->setText(QStringLiteral("45"));
+  Find<QCheckBox>(Form3(), "CheckBox1")->setChecked(true);
+  EXPECT_TRUE(Find<QLineEdit>(Form3(), "Edit10")->isEnabled());
+  EXPECT_TRUE(Find<QLabel>(Form3(), "Label2")->isEnabled());
+  Find<QCheckBox>(Form3(), "CheckBox1")->setChecked(false);
+  EXPECT_FALSE(Find<QLineEdit>(Form3(), "Edit10")->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>(Form3(), "Edit10")->text(), QStringLiteral("45"));
+  Find<QCheckBox>(Form3(), "CheckBox11")->setChecked(true);
+  for (QWidget* w : {static_cast<QWidget*>(Find<QLineEdit>(Form3(), "Edit31")),
+                     static_cast<QWidget*>(Find<QLineEdit>(Form3(), "Edit32")),
+                     static_cast<QWidget*>(Find<QLabel>(Form3(), "Label7")),
+                     static_cast<QWidget*>(Find<QLabel>(Form3(), "Label8"))})
     EXPECT_TRUE(w->isEnabled());
   for (int position : {1, 9, 0, 12}) {
-    Form3().TrackBar1->setValue(position);
-    EXPECT_EQ(Form3().Label4->text(), QString::number(std::clamp(position, 1, 9)));
+    Find<QSlider>(Form3(), "TrackBar1")->setValue(position);
+    EXPECT_EQ(Find<QLabel>(Form3(), "Label4")->text(), QString::number(std::clamp(position, 1, 9)));
   }
 }
 
 TEST_F(SettingsWindowTest, SaveSettingsWritesWhatTheControlsHold) {
-  Form3().NameField[3]->setText(QString::fromUtf8("Ćwiartka"));
-  Form3().UpperField[3]->setText(QStringLiteral("70"));
-  Form3().AlarmBox[9]->setChecked(true);
-  Form1().Edit1->setText(QStringLiteral("15"));
+  NameField(Form3(), 3)->setText(QString::fromUtf8("Ćwiartka"));
+  UpperField(Form3(), 3)->setText(QStringLiteral("70"));
+  AlarmBox(Form3(), 9)->setChecked(true);
+  Find<QLineEdit>(Form1(), "Edit1")->setText(QStringLiteral("15"));
   QFile::remove(Path(QStringLiteral("config.nexo")));
-  Form3().Button1Click();
+  Find<QPushButton>(Form3(), "Button1")->click();
   EXPECT_TRUE(dialogs_.Messages().empty());
   EXPECT_EQ(program_.State.ConfigFileName, QStringLiteral("config.nexo"));
   const TConfigLoad back = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
@@ -82,7 +84,7 @@ TEST_F(SettingsWindowTest, SaveSettingsWritesWhatTheControlsHold) {
 TEST_F(SettingsWindowTest, SaveSettingsReportsAFailure) {
   QFile::remove(Path(QStringLiteral("config.nexo")));
   ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("config.nexo")));
-  Form3().Button1Click();
+  Find<QPushButton>(Form3(), "Button1")->click();
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_FALSE(dialogs_.Messages()[0].Text.isEmpty());
 }
@@ -95,7 +97,7 @@ TEST_F(SettingsWindowTest, AlarmFieldsStandInTheirColumns) {
                {"CheckBox5", {144, 32}}, {"Edit21", {232, 16}},  {"Edit22", {232, 36}},
                {"Edit15", {368, 128}},   {"Edit16", {368, 152}}, {"CheckBox10", {280, 144}}};
   for (const auto& c : cases) {
-    auto* w = Form3().GroupBox2->findChild<QWidget*>(QString::fromLatin1(c.name));
+    auto* w = Find<QGroupBox>(Form3(), "GroupBox2")->findChild<QWidget*>(QString::fromLatin1(c.name));
     ASSERT_NE(w, nullptr) << c.name;
     // A check box whose name needs more room than the font of the layout grows to its left.
     if (qobject_cast<QCheckBox*>(w)) {
@@ -106,7 +108,7 @@ TEST_F(SettingsWindowTest, AlarmFieldsStandInTheirColumns) {
       EXPECT_EQ(w->pos(), c.at) << c.name;
     }
   }
-  EXPECT_EQ(Form3().Edit29->pos(), QPoint(360, 168));
+  EXPECT_EQ(Find<QLineEdit>(Form3(), "Edit29")->pos(), QPoint(360, 168));
   EXPECT_EQ(Form3().size(), QSize(413, 425));
 }
 

@@ -49,17 +49,19 @@ TEST_F(StartupTest, EmptiesTheLogAndStartsInTheEditionsTexts) {
   EXPECT_EQ(s.ReplyFix, rfNone);
 
   if (Edition().EnglishTexts) {
-    EXPECT_EQ(Form1().OpenComm->text(), QStringLiteral("&Connect"));
+    EXPECT_EQ(Find<QPushButton>(Form1(), "OpenComm")->text(), QStringLiteral("&Connect"));
     EXPECT_EQ(Form1().windowTitle(), StartupTitle() + QStringLiteral("talvek1.txt"));
-    EXPECT_EQ(Form1().Chart1->TitleLines(), QStringList{QStringLiteral("Temperature graph")});
+    EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->TitleLines(),
+              QStringList{QStringLiteral("Temperature graph")});
   } else {
-    EXPECT_EQ(Form1().OpenComm->text(), QString::fromUtf8("&Połącz"));
+    EXPECT_EQ(Find<QPushButton>(Form1(), "OpenComm")->text(), QString::fromUtf8("&Połącz"));
     EXPECT_EQ(Form1().windowTitle(), QString::fromUtf8("Wielokanałowy rejestrator temperatury"));
-    EXPECT_EQ(Form1().Chart1->TitleLines(), QStringList{QString::fromUtf8("Wykres temperatury")});
-    EXPECT_EQ(Form1().Personalizacja1->title(), QString::fromUtf8("Ustawienia"));
-    EXPECT_EQ(Form1().rdladanychpomiarowych1->text(), QString::fromUtf8("Ustawienia"));
+    EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->TitleLines(),
+              QStringList{QString::fromUtf8("Wykres temperatury")});
+    EXPECT_EQ(Find<QMenu>(Form1(), "Personalizacja1")->title(), QString::fromUtf8("Ustawienia"));
+    EXPECT_EQ(Find<QAction>(Form1(), "rdladanychpomiarowych1")->text(), QString::fromUtf8("Ustawienia"));
     EXPECT_EQ(Form3().windowTitle(), QString::fromUtf8("Ustawienia"));
-    EXPECT_EQ(Form1().Button1->text(), QString::fromUtf8("Włącz markery"));
+    EXPECT_EQ(Find<QPushButton>(Form1(), "Button1")->text(), QString::fromUtf8("Włącz markery"));
   }
 }
 
@@ -85,20 +87,20 @@ TEST_F(StartupTest, TheConfigurationFillsBothWindows) {
   s.PeriodMinutes = QStringLiteral("5");
   WriteConfig(s);
   ASSERT_EQ(Start(), 0);
-  EXPECT_EQ(Form1().NameLabel[2]->text(), QString::fromUtf8("Piec łódź"));
-  EXPECT_EQ(Form1().LineBox[2]->text(), QString::fromUtf8("Piec łódź"));
-  EXPECT_EQ(Form3().AlarmBox[2]->text(), QString::fromUtf8("Piec łódź"));
-  EXPECT_EQ(Form1().Chart1->LineTitle(2), QString::fromUtf8("Piec łódź"));
-  EXPECT_EQ(Form3().Label4->text(), QStringLiteral("7"));
-  EXPECT_TRUE(Form3().Edit10->isEnabled());
-  EXPECT_TRUE(Form1().Chart1->LineVisible(3));
-  EXPECT_TRUE(Form1().ColorBox[3]->isEnabled());
+  EXPECT_EQ(NameLabel(Form1(), 2)->text(), QString::fromUtf8("Piec łódź"));
+  EXPECT_EQ(LineBox(Form1(), 2)->text(), QString::fromUtf8("Piec łódź"));
+  EXPECT_EQ(AlarmBox(Form3(), 2)->text(), QString::fromUtf8("Piec łódź"));
+  EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->LineTitle(2), QString::fromUtf8("Piec łódź"));
+  EXPECT_EQ(Find<QLabel>(Form3(), "Label4")->text(), QStringLiteral("7"));
+  EXPECT_TRUE(Find<QLineEdit>(Form3(), "Edit10")->isEnabled());
+  EXPECT_TRUE(Find<TChart>(Form1(), "Chart1")->LineVisible(3));
+  EXPECT_TRUE(ColorBox(Form1(), 3)->isEnabled());
   // The box is checked (line 39) before its colour is selected (line 48), and a colour set by the
   // program does not recolour the line: it keeps the box's start colour until the user acts.
-  EXPECT_EQ(Form1().Chart1->LineColour(3), Rgb(0, 255, 0));
+  EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->LineColour(3), Rgb(0, 255, 0));
   EXPECT_EQ(Form1().SelectedColour(3), Rgb(128, 128, 0));
-  EXPECT_FALSE(Form1().Chart1->LineVisible(1));
-  EXPECT_EQ(Form1().Edit1->text(), QStringLiteral("5"));
+  EXPECT_FALSE(Find<TChart>(Form1(), "Chart1")->LineVisible(1));
+  EXPECT_EQ(Find<QLineEdit>(Form1(), "Edit1")->text(), QStringLiteral("5"));
   // The measuring thread's copy follows the controls.
   EXPECT_EQ(program_.Settings.Get().ChannelCount, 7);
   EXPECT_EQ(program_.Settings.Get().PeriodMinutes, QStringLiteral("5"));
@@ -112,12 +114,12 @@ TEST_F(StartupTest, AColourOutsideTheListIsSavedAsTheFileHadIt) {
   s.LineColour[5] = Rgb(0, 0, 128);  // Navy, in the list
   WriteConfig(s);
   ASSERT_EQ(Start(), 0);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(Form1().ColorBox[k]->currentIndex(), -1) << k;
-  EXPECT_EQ(Form1().ColorBox[5]->currentText(), QStringLiteral("Navy"));
-  Form1().ColorBox[4]->setCurrentIndex(2);  // the user picks Green for channel 4
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(ColorBox(Form1(), k)->currentIndex(), -1) << k;
+  EXPECT_EQ(ColorBox(Form1(), 5)->currentText(), QStringLiteral("Navy"));
+  ColorBox(Form1(), 4)->setCurrentIndex(2);  // the user picks Green for channel 4
 
   ASSERT_TRUE(QFile::remove(Path(QStringLiteral("config.nexo"))));
-  Form3().Button1Click();
+  Find<QPushButton>(Form3(), "Button1")->click();
   const TConfigLoad saved = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
   ASSERT_TRUE(saved.Ok) << saved.Error.toStdString();
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(saved.Settings.LineColour[k], unlisted[k - 1]) << k;

@@ -169,21 +169,21 @@ TEST_P(TextFitTest, EveryTextIsWholeAndClearOfTheOthers) {
   TUiInbox inbox(&Form1());
   const TDisplayCalls display = DisplayOn(Form1(), inbox);
   display.ShowChannel(9);
-  Form1().TrackBar1->setValue(26);
+  Find<QSlider>(Form1(), "TrackBar1")->setValue(26);
   display.ShowDelay();
   display.ShowAlarm(true);
   for (int k = 1; k <= 9; ++k) display.ShowValue(k, QString::fromLatin1(kReadings[k % 3]));
   Button1Click(program_);
-  EXPECT_EQ(Form1().Button1->text(), Tr("Markers OFF", "Wyłącz markery"));
+  EXPECT_EQ(Find<QPushButton>(Form1(), "Button1")->text(), Tr("Markers OFF", "Wyłącz markery"));
   ExpectWhole("measuring, markers shown");
   for (const char* caption : {"&Measure", "&Mierz", "&Suspend", "&Wstrzymaj", "&Resume", "&Wznów"}) {
-    Form1().OpenComm->setText(QString::fromUtf8(caption));
+    Find<QPushButton>(Form1(), "OpenComm")->setText(QString::fromUtf8(caption));
     ExpectWhole(caption);
   }
 
   // Names typed into the settings window reach both windows on Close.
-  Form3().NameField[5]->setText(QString::fromUtf8("Żar górny"));
-  Form3().BitBtn1Click();
+  NameField(Form3(), 5)->setText(QString::fromUtf8("Żar górny"));
+  Find<QPushButton>(Form3(), "BitBtn1")->click();
   ExpectWhole("after new names");
 }
 
@@ -222,7 +222,7 @@ TEST_P(TextFitTest, StatusBarAndTitleTextsAreWhole) {
 
 // Rendered as the user sees it: the sign and the last digit of every reading are in view.
 TEST_P(TextFitTest, ValueFieldShowsTheSignAndTheLastDigit) {
-  QLineEdit* field = Form1().ValueField[4];
+  QLineEdit* field = ValueField(Form1(), 4);
   const auto look = [field](const char* reading) {
     ShowWholeValue(field, QString::fromLatin1(reading));
     return field->grab().toImage();

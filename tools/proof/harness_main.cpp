@@ -96,8 +96,8 @@ long RssKb() {
 void PrintStats(TProgram& p, std::chrono::steady_clock::time_point started) {
   long long points = 0, lineBytes = 0;
   for (int k = 1; k <= 9; ++k) {
-    points += p.Form1->Chart1->PointCount(k);
-    lineBytes += static_cast<long long>(p.Form1->Chart1->LineBytes(k));
+    points += p.Form1->Chart().PointCount(k);
+    lineBytes += static_cast<long long>(p.Form1->Chart().LineBytes(k));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("stats seconds=%.1f points=%lld line_bytes=%lld heap=%zu rss_kb=%ld log_bytes=%lld\n", seconds,
@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
   TProgram& p = *program;
   const auto started = std::chrono::steady_clock::now();
 
-  p.Form1->OpenComm->click();  // Connect: the scan runs beside the window
+  p.Form1->findChild<QPushButton*>(QStringLiteral("OpenComm"))
+      ->click();  // Connect: the scan runs beside the window
   // At a high speed-up the scan's one-second wait for the meter's answer is a millisecond or two,
   // which a busy machine may miss; a user would press Connect again, and so does the harness.
   int connects = 1;
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     if (p.Measuring->Scanning()) return;
     if (p.Measuring->Phase() != TRunPhase::Connected) {
       if (connects++ < kConnects) {
-        p.Form1->OpenComm->click();
+        p.Form1->findChild<QPushButton*>(QStringLiteral("OpenComm"))->click();
         return;
       }
       measure.stop();
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
       return;
     }
     measure.stop();
-    p.Form1->OpenComm->click();
+    p.Form1->findChild<QPushButton*>(QStringLiteral("OpenComm"))->click();
     std::printf("measuring\n");
     std::fflush(stdout);
   });

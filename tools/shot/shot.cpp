@@ -5,12 +5,14 @@
 // "replay" opens a 35-day log of four channels (written into the working directory) through
 // File > Open and saves the main window as <name>-replay.png.
 // Prints the font families the windows are drawn with.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QSlider>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
   if (busy) {
     const TDisplayCalls display = DisplayOn(form1, inbox);
     display.ShowChannel(9);
-    display.ShowDelay(DelayText(26, Edition().AddressedMeters));
+    form1.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(26);  // the longest delay
+    display.ShowDelay();
     display.ShowAlarm(true);
     const char* readings[] = {"-0012.5", "+1234.5", "?0000.0"};
     for (int k = 1; k <= 9; ++k) display.ShowValue(k, QString::fromLatin1(readings[k % 3]));
@@ -119,15 +122,17 @@ int main(int argc, char** argv) {
     program.Measuring->Shutdown();
     return saved ? 0 : 1;
   }
-  form1.rdladanychpomiarowych1Click();
+  form1.findChild<QAction*>(QStringLiteral("rdladanychpomiarowych1"))->trigger();
   Settle();
   const QString suffix = busy ? QStringLiteral("-busy") : QString();
   QDir().mkpath(out);
   const bool saved = form1.grab().save(out + QStringLiteral("/%1-main%2.png").arg(name, suffix)) &&
                      program.Form3->grab().save(out + QStringLiteral("/%1-settings%2.png").arg(name, suffix));
-  std::printf("%s: main window in %s, settings window in %s\n", qPrintable(name),
-              qPrintable(QFontInfo(form1.Label3->font()).family()),
-              qPrintable(QFontInfo(program.Form3->Label3->font()).family()));
+  std::printf(
+      "%s: main window in %s, settings window in %s\n", qPrintable(name),
+      qPrintable(
+          QFontInfo(form1.centralWidget()->findChild<QLabel*>(QStringLiteral("Label3"))->font()).family()),
+      qPrintable(QFontInfo(program.Form3->findChild<QLabel*>(QStringLiteral("Label3"))->font()).family()));
   program.Measuring->Shutdown();
   return saved ? 0 : 1;
 }
