@@ -66,7 +66,7 @@ void BM_PassOwnWork(benchmark::State& state) {
   SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
   TProgramInDir p(1);
   Find<QPushButton>(*p.program.Form1, "OpenComm")->click();
-  while (p.program.Measuring->Scanning()) ProcessEventsFor(10);
+  while (p.program.Measuring->Scanning() || p.program.Measuring->Busy()) ProcessEventsFor(10);
   SetClock(&instant);
 
   TLoggerState& s = p.program.State;
@@ -107,7 +107,7 @@ void BM_MeasuringCpuWithAMonthOfData(benchmark::State& state) {
     for (int i = 0; i < 1000000; ++i) chart.AddPoint(k, start + i * 2.6 / 86400.0, 20 + k + (i % 600) / 60.0);
   ProcessEventsFor(200);
   Find<QPushButton>(*p.program.Form1, "OpenComm")->click();
-  while (p.program.Measuring->Scanning()) ProcessEventsFor(10);
+  while (p.program.Measuring->Scanning() || p.program.Measuring->Busy()) ProcessEventsFor(10);
   Find<QPushButton>(*p.program.Form1, "OpenComm")->click();  // Measure
   const int seconds = int(state.range(0));
   for (auto _ : state) {

@@ -270,11 +270,27 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::ShowRunPhase(TRunPhase phase) {
+  shownPhase_ = phase;
   const QString caption = RunPhaseCaption(phase);
   if (!caption.isEmpty()) runButton_->setText(caption);
-  runButton_->setEnabled(phase != TRunPhase::Scanning && phase != TRunPhase::Replayed);
+  EnableCommands();
+}
+
+void TForm1::ShowBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+  EnableCommands();
+}
+
+void TForm1::EnableCommands() {
+  const TRunPhase phase = shownPhase_;
+  runButton_->setEnabled(!busy_ && phase != TRunPhase::Scanning && phase != TRunPhase::Replayed);
   runPanel_->setEnabled(phase != TRunPhase::Replayed);
-  fileMenu_->setEnabled(phase != TRunPhase::Measuring);
+  fileMenu_->setEnabled(!busy_ && phase != TRunPhase::Measuring);
   // A log opened during a scan would receive the header; once measuring has begun, the log of the
   // run is the one measured into.
   openAction_->setEnabled(phase == TRunPhase::Idle || phase == TRunPhase::Connected ||

@@ -38,6 +38,8 @@ class TForm1 : public QMainWindow {
 
   // The run phase: the main button's caption and which commands are open.
   void ShowRunPhase(TRunPhase phase);
+  // Work of a command runs beside the window: the wait cursor, and no other command meanwhile.
+  void ShowBusy(bool busy);
   void ShowMarkersShown(bool shown);
   // A channel's user label: its label, its line's check box and its line's title in the chart.
   void ShowChannelName(int channel, const QString& name);
@@ -82,6 +84,7 @@ class TForm1 : public QMainWindow {
  private:
   void BuildControls(QWidget* client);
   void BuildMenu();
+  void EnableCommands();
   void LineBoxClicked(int channel);
   void ColourBoxChanged(int channel);
   void PrintClicked();
@@ -93,6 +96,8 @@ class TForm1 : public QMainWindow {
   TLoggerState& state_;
   TForm3* form3_ = nullptr;
   std::array<TColor, 10> unlistedColour_{};  // of a box whose colour is in no entry
+  TRunPhase shownPhase_ = TRunPhase::Idle;
+  bool busy_ = false;
 
   std::array<QLabel*, 10> nameLabels_{};      // Label7..Label15
   std::array<QLineEdit*, 10> valueFields_{};  // Edit3..Edit11

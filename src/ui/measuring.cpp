@@ -49,6 +49,7 @@ TMeasuring::TMeasuring(TProgram& program) : p_(program), inbox_(program.Form1.ge
 TMeasuring::~TMeasuring() { Shutdown(); }
 
 void TMeasuring::OpenCommClick() {
+  if (busy_) return;  // the button is disabled meanwhile
   switch (phase_) {
     case TRunPhase::Idle:
       Connect();
@@ -105,35 +106,60 @@ void TMeasuring::ConnectFinished() {
   TLoggerState& s = p_.State;
   SetPhase(TRunPhase::Idle);
   f.ClearStatus();
-  if (result.Found) {
-    const QString name = QString::fromLatin1(ReplyText(s.ReplyBuffer).data());
-    Dialogs().Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
+  if (!result.Found) {
+    Dialogs().Message(&f, Tr("Warning !", "Uwaga !"),
+                      Tr("Device not responding ", "Urządzenie nie odpowiada "));
+    ConnectEnded();
+    return;
+  }
+  const QString name = QString::fromLatin1(ReplyText(s.ReplyBuffer).data());
+  Dialogs().Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
+  // The command, its pause and the header's writing with its sync take a while: they run beside
+  // the window, which shows it is busy and takes no command meanwhile. Until they end, this thread
+  // alone uses the port and the buffers, as the scan did.
+  SetBusy(true);
+  const QString processTemperature = p_.Form3->ProcessTemperatureText();
+  workThread_ = std::thread([this, processTemperature] {
+    TLoggerState& s = p_.State;
     QString error = CanAppend(s.LogFileName.Get());
+    QByteArray header;
     if (error.isEmpty()) {
       if (!Edition().AddressedMeters) {
         PutCommand(s, kIdentifiedCommand);
         SendCommand(s);
         SleepMs(kIdentifiedPauseMs);
       }
-      const QByteArray header = HeaderLines(Clock().Now(), p_.Form3->ProcessTemperatureText());
+      header = HeaderLines(Clock().Now(), processTemperature);
       error = WriteHeader(s.LogFileName.Get(), header);
-      if (error.isEmpty()) header_ = header;
     }
-    if (error.isEmpty()) {
-      SetPhase(TRunPhase::Connected);
-    } else {
-      Dialogs().Message(&f, QCoreApplication::applicationName(), error);
-      // A port left open here could never be found by the next Connect.
-      ClosePort(s);
-      return;
-    }
-  } else {
-    Dialogs().Message(&f, Tr("Warning !", "Uwaga !"),
-                      Tr("Device not responding ", "Urządzenie nie odpowiada "));
+    // A port left open here could never be found by the next Connect.
+    if (!error.isEmpty()) ClosePort(s);
+    inbox_.Post([this, error, header] { HeaderWritten(error, header); });
+  });
+}
+
+void TMeasuring::HeaderWritten(const QString& error, const QByteArray& header) {
+  if (!workThread_.joinable()) return;  // the program is ending
+  workThread_.join();
+  SetBusy(false);
+  if (!error.isEmpty()) {
+    Dialogs().Message(p_.Form1.get(), QCoreApplication::applicationName(), error);
+    return;
   }
-  f.Chart().SetAxisAutomatic(TAxis::Bottom, false);
-  s.CommandBuffer.fill(0);
-  s.ReplyBuffer.fill(0);
+  header_ = header;
+  SetPhase(TRunPhase::Connected);
+  ConnectEnded();
+}
+
+void TMeasuring::ConnectEnded() {
+  p_.Form1->Chart().SetAxisAutomatic(TAxis::Bottom, false);
+  p_.State.CommandBuffer.fill(0);
+  p_.State.ReplyBuffer.fill(0);
+}
+
+void TMeasuring::SetBusy(bool busy) {
+  busy_ = busy;
+  p_.Form1->ShowBusy(busy);
 }
 
 void TMeasuring::Measure() {
@@ -169,20 +195,33 @@ void TMeasuring::Resume() {
 }
 
 void TMeasuring::Zapisz1Click() {
+  if (busy_) return;  // one command at a time; the menu is disabled meanwhile anyway
   TForm1& f = *p_.Form1;
   const QString chosen = Dialogs().SaveFileName(&f);
   if (chosen.isEmpty()) return;
-  QString error;
-  {
-    std::lock_guard lock(logLock_);  // no pass writes while the log is copied and switched
-    error = SaveLogAs(p_.State, chosen);
-  }
+  // Copying a long log takes seconds: it runs beside the window, which shows it is busy.
+  SetBusy(true);
+  workThread_ = std::thread([this, chosen] {
+    QString error;
+    {
+      std::lock_guard lock(logLock_);  // no pass writes while the log is copied and switched
+      error = SaveLogAs(p_.State, chosen);
+    }
+    inbox_.Post([this, chosen, error] { LogSaved(chosen, error); });
+  });
+}
+
+void TMeasuring::LogSaved(const QString& name, const QString& error) {
+  if (!workThread_.joinable()) return;  // the program is ending
+  workThread_.join();
+  SetBusy(false);
+  TForm1& f = *p_.Form1;
   if (!error.isEmpty()) {
     // Logging stays with the current file rather than switching to one that does not exist.
     Dialogs().Message(&f, QCoreApplication::applicationName(), error);
     return;
   }
-  SetShownTitle(&f, SaveAsTitle() + chosen);
+  SetShownTitle(&f, SaveAsTitle() + name);
 }
 
 void TMeasuring::Edit1Change() {
@@ -205,6 +244,7 @@ void TMeasuring::Shutdown() {
   // Both threads notice the stop at once: their pauses end, sending gives up, a wait for the window
   // is abandoned. What is left of the work in hand is short and bounded.
   if (scanThread_.joinable()) scanThread_.join();
+  if (workThread_.joinable()) workThread_.join();  // a header or a copy: short or bounded by the disk
   if (measureThread_.joinable()) measureThread_.join();
   CloseAllPorts(p_.State);
 }

@@ -32,11 +32,17 @@ class TMeasuring {
   void EndLiveUse();
 
   bool Scanning() const { return scanThread_.joinable(); }
+  // A Connect's last steps or a Save as run beside the window; no command is taken meanwhile.
+  bool Busy() const { return busy_; }
   bool Measuring() const { return measureThread_.joinable(); }
 
  private:
   void Connect();
   void ConnectFinished();
+  void HeaderWritten(const QString& error, const QByteArray& header);
+  void ConnectEnded();
+  void LogSaved(const QString& name, const QString& error);
+  void SetBusy(bool busy);
   void Measure();
   void Suspend();
   void Resume();
@@ -44,6 +50,7 @@ class TMeasuring {
 
   TProgram& p_;
   TRunPhase phase_ = TRunPhase::Idle;  // the user-interface thread's alone
+  bool busy_ = false;                  // the same
   TUiInbox inbox_;                     // how both threads hand their work to the windows
   TScanResult scanResult_;             // written by the scan thread, read after it has been joined
   TRunControl scanControl_;
@@ -52,5 +59,6 @@ class TMeasuring {
   QByteArray header_;  // the log's header as Connect wrote it
   std::unique_ptr<TCycle> cycle_;
   std::thread scanThread_;
+  std::thread workThread_;  // the Connect's header or a Save as, one at a time
   std::thread measureThread_;
 };

@@ -132,6 +132,7 @@ TEST_F(MeasuringTest, SaveAsThatCannotCopyKeepsLoggingToTheCurrentFile) {
   const QString title = Form1().windowTitle();
   dialogs_.FileAnswers = {Path(QStringLiteral("no/such/folder/run.txt"))};
   program_.Measuring->Zapisz1Click();
+  ASSERT_TRUE(Settled());
   ASSERT_EQ(dialogs_.Messages().size(), 2u);
   EXPECT_FALSE(dialogs_.Messages()[1].Text.isEmpty());
   EXPECT_EQ(program_.State.LogFileName.Get(), QStringLiteral("talvek1.txt"));
@@ -145,7 +146,7 @@ TEST_F(MeasuringTest, AHeaderThatCannotBeWrittenClosesThePortForTheNextConnect) 
   ASSERT_TRUE(QFile::remove(Path(QStringLiteral("talvek1.txt"))));
   ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("talvek1.txt")));
   Press();
-  ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }));
+  ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning() && !program_.Measuring->Busy(); }));
   ASSERT_EQ(dialogs_.Messages().size(), 2u);  // found, then the log's error
   EXPECT_EQ(dialogs_.Messages()[1].Text, QStringLiteral("File access denied"));
   EXPECT_EQ(Caption(), Tr("&Connect", "&Połącz"));
@@ -170,7 +171,8 @@ TEST_F(MeasuringTest, TheWindowAnswersWhileTheScanRuns) {
   EXPECT_TRUE(program_.Measuring->Scanning());
   EXPECT_TRUE(
       WaitUntil([&] { return Form1().statusBar()->currentMessage().contains(QStringLiteral("COM")); }));
-  ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }, 60000));
+  ASSERT_TRUE(
+      WaitUntil([this] { return !program_.Measuring->Scanning() && !program_.Measuring->Busy(); }, 60000));
   EXPECT_TRUE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());
   EXPECT_TRUE(Find<QAction>(Form1(), "Otwrz1")->isEnabled());
   EXPECT_EQ(Caption(), Tr("&Connect", "&Połącz"));

@@ -82,7 +82,7 @@ class MeasuringTest : public FormTest {
 
   bool Connect() {
     Press();
-    return WaitUntil([this] { return !program_.Measuring->Scanning(); }) &&
+    return WaitUntil([this] { return !program_.Measuring->Scanning() && !program_.Measuring->Busy(); }) &&
            Caption() == Tr("&Measure", "&Mierz");
   }
 

@@ -128,7 +128,8 @@ TEST_F(MeasuringTest, NoInstrumentOnTwoPortsAsksEachFourTimes) {
   ASSERT_EQ(Start(), 0);
   SetPortResolver([&](int n) { return n == 1 ? first.Device : n == 2 ? second.Device : std::string(); });
   Press();
-  ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }, 60000));
+  ASSERT_TRUE(
+      WaitUntil([this] { return !program_.Measuring->Scanning() && !program_.Measuring->Busy(); }, 60000));
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_EQ(dialogs_.Messages()[0].Caption, Tr("Warning !", "Uwaga !"));
   EXPECT_EQ(dialogs_.Messages()[0].Text, Tr("Device not responding ", "Urządzenie nie odpowiada "));
@@ -254,6 +255,7 @@ TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
 
   dialogs_.FileAnswers = {Path(QStringLiteral("run.txt"))};
   program_.Measuring->Zapisz1Click();
+  ASSERT_TRUE(Settled());
   EXPECT_EQ(Log(QStringLiteral("run.txt")), atSuspend);
   EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + Path(QStringLiteral("run.txt")));
 

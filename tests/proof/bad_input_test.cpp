@@ -268,6 +268,7 @@ TEST_F(BadInputTest, SaveAsNamesGiveTheirFileOrAClearMessage) {
     const size_t messages = dialogs_.Messages().size();
     dialogs_.FileAnswers = {c.Name};
     Find<QAction>(Form1(), "Zapisz1")->trigger();
+    ASSERT_TRUE(Settled()) << c.What;
     if (c.Message.isEmpty()) {
       EXPECT_EQ(dialogs_.Messages().size(), messages) << c.What;
       EXPECT_EQ(program_.State.LogFileName.Get(), c.Name) << c.What;

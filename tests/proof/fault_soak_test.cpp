@@ -206,7 +206,7 @@ class FaultSoakTest : public MeasuringTest {
               Press();
               dialogs_.FileAnswers.push_back(name);
               Find<QAction>(Form1(), "Zapisz1")->trigger();
-              Press();
+              ResumeWhenSaved();
             });
             // The copies before the one in use are written no more: they go, so the disk stays small.
             std::this_thread::sleep_for(hold);
@@ -225,6 +225,15 @@ class FaultSoakTest : public MeasuringTest {
       }
       ++rounds_;
     }
+  }
+
+  // The copy runs beside the window; Resume comes once it has ended, as the user's next click would.
+  void ResumeWhenSaved() {
+    if (program_.Measuring->Busy()) {
+      commands_.Post([this] { ResumeWhenSaved(); });
+      return;
+    }
+    Press();
   }
 
   std::unique_ptr<TAcceleratedClock> fast_;
@@ -253,6 +262,7 @@ TEST_F(FaultSoakTest, NeverHangsAnswersPromptlyAndLogsEveryShownReadingInOrder) 
   const QString first = QDir(disk.Folder()).filePath(QStringLiteral("run0.txt"));
   dialogs_.FileAnswers = {first};
   Find<QAction>(Form1(), "Zapisz1")->trigger();
+  ASSERT_TRUE(Settled());
   ASSERT_EQ(program_.State.LogFileName.Get(), first);
 
   TShownReadings shown(Form1());

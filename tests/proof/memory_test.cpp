@@ -127,6 +127,7 @@ TEST_F(MemoryTest, GrowsOnlyByTheChartsPoints) {
     log = QDir(disk.Folder()).filePath(QStringLiteral("run.txt"));
     dialogs_.FileAnswers = {log};
     Find<QAction>(Form1(), "Zapisz1")->trigger();
+    ASSERT_TRUE(Settled());
     ASSERT_EQ(program_.State.LogFileName.Get(), log);
   }
   Form1().show();                                  // as the program shows it

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "files/config_file.h"
 #include "frame/settings.h"
 #include "support/form_controls.h"
 #include "support/scripted_dialogs.h"
 #include "ui/main_window.h"
+#include "ui/measuring.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
 
@@ -32,6 +36,19 @@ class FormTest : public ::testing::Test {
   }
 
   int Start() { return StartProgram(program_); }
+
+  // Work that runs beside the window (a Save as, the last steps of a Connect) has ended and the
+  // window has shown its outcome.
+  bool Settled(int realMs = 60000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (program_.Measuring->Busy()) {
+      if (waited.elapsed() > realMs) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(1);
+    }
+    return true;
+  }
   TForm1& Form1() { return *program_.Form1; }
   TForm3& Form3() { return *program_.Form3; }
 

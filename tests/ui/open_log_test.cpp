@@ -201,6 +201,7 @@ TEST_F(OpenLogTest, TheWindowTitleShowsTheLogsNameByteForByte) {
     const QString saved = Path(QStringLiteral("saved ") + name);
     dialogs_.FileAnswers = {saved};
     Find<QAction>(Form1(), "Zapisz1")->trigger();
+    ASSERT_TRUE(Settled());
     ASSERT_EQ(program_.State.LogFileName.Get(), saved);
     EXPECT_EQ(Form1().windowHandle()->title(), SaveAsTitle() + saved);
   }

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   int connects = 1;
   QTimer measure;
   QObject::connect(&measure, &QTimer::timeout, [&] {
-    if (p.Measuring->Scanning()) return;
+    if (p.Measuring->Scanning() || p.Measuring->Busy()) return;
     if (p.Measuring->Phase() != TRunPhase::Connected) {
       if (connects++ < kConnects) {
         p.Form1->findChild<QPushButton*>(QStringLiteral("OpenComm"))->click();
