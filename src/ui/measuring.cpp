@@ -204,7 +204,10 @@ void TMeasuring::Zapisz1Click() {
   workThread_ = std::thread([this, chosen] {
     QString error;
     {
-      std::lock_guard lock(logLock_);  // no pass writes while the log is copied and switched
+      // No pass writes while the log is copied and switched. Save as is open only while no pass
+      // runs (before Measure, or suspended, and Resume waits for the copy): the lock waits at most
+      // for the pass that was writing when Suspend came, whose bytes then go into the copy.
+      std::lock_guard lock(logLock_);
       error = SaveLogAs(p_.State, chosen);
     }
     inbox_.Post([this, chosen, error] { LogSaved(chosen, error); });

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,4 +331,38 @@ TEST_F(MeasuringTest, ButtonsFollowTheRunNotTheirCaptions) {
     EXPECT_EQ(program_.Settings.Get().MarkersShown, shown);    // the measuring thread's copy
     EXPECT_EQ(CurrentSettings(program_).MarkersShown, shown);  // what Save settings writes
   }
+}
+
+TEST_F(MeasuringTest, SaveAsRunsBesideTheWindowWhichTakesNoOtherCommandMeanwhile) {
+  StartWith({"--channel", "1=const:21.4"}, Channels(1));
+  ASSERT_TRUE(Connect());
+  Press();  // Measure
+  ASSERT_TRUE(WaitForRows(1));
+  Press();  // Suspend
+  QPushButton& run = *Find<QPushButton>(Form1(), "OpenComm");
+  QMenu& file = *Find<QMenu>(Form1(), "Plik1");
+  const QString copy = Path(QStringLiteral("run.txt"));
+  dialogs_.FileAnswers = {copy, Path(QStringLiteral("second.txt"))};
+  Find<QAction>(Form1(), "Zapisz1")->trigger();
+
+  // The copy's end reaches the window only through its event loop, which has not run since.
+  ASSERT_TRUE(program_.Measuring->Busy());
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_FALSE(run.isEnabled());
+  EXPECT_FALSE(file.isEnabled());
+  program_.Measuring->OpenCommClick();  // as a click that got through would
+  EXPECT_EQ(program_.Measuring->Phase(), TRunPhase::Suspended);
+  program_.Measuring->Zapisz1Click();
+  EXPECT_EQ(dialogs_.FileAnswers.size(), 1u);  // no second Save as dialog
+
+  ASSERT_TRUE(Settled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(run.isEnabled());
+  EXPECT_TRUE(file.isEnabled());
+  EXPECT_FALSE(Find<QAction>(Form1(), "Otwrz1")->isEnabled());  // still a run being measured
+  EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + copy);
+  EXPECT_EQ(Log(QStringLiteral("run.txt")), Log());
+  Press();  // Resume
+  EXPECT_EQ(program_.Measuring->Phase(), TRunPhase::Measuring);
 }
