@@ -3,7 +3,8 @@
 # markdown table of the figures that matter, ours beside the reference measured in the same run:
 # chart redraw (our chart and a plain QCustomPlot graph), memory per stored point, replay of a
 # 100 MB log (and wc -l on it), one measuring pass's own processor time, start-up time, and the
-# serial transport. The programs' own outputs (JSON and console) stay in the folder named at the end.
+# serial transport, the window's longest wait while connecting, measuring and saving a 100 MB log.
+# The programs' own outputs (JSON and console) stay in the folder named at the end.
 #   bench/run-all.sh [BUILD_DIR]     (default: build; configured RelWithDebInfo when new)
 # The runs take about three minutes; the machine should be otherwise idle for figures worth comparing.
 set -euo pipefail
@@ -15,7 +16,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 # Build output to standard error: standard output is the table alone.
-cmake --build "$build" -j"$(nproc)" --target chart_bench replay_bench measuring_bench startup_bench_en device_bench >&2
+cmake --build "$build" -j"$(nproc)" --target chart_bench replay_bench measuring_bench startup_bench_en device_bench window_bench >&2
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/thermolog-bench.XXXXXX")
 run() {  # name program [arguments...]
@@ -31,6 +32,7 @@ run replay replay/replay_bench --benchmark_filter='BM_(WcL|ReplayIntoChart)'
 run measuring measuring/measuring_bench
 run startup startup/startup_bench_en
 run device device/device_bench --benchmark_filter='BM_SendCommandAndReadAvailable'
+run window window/window_bench
 
 python3 - "$out" <<'EOF'
 import json, os, sys
@@ -95,6 +97,14 @@ device = load("device")
 exchange = find(device, "BM_SendCommandAndReadAvailable")
 rows.append(("one serial exchange (command out, reply in) on a pseudo-terminal, processor time",
              fmt_ms(ms(exchange, "cpu_time")), "", ""))
+
+window = find(load("window"), "BM_WindowWhileConnectingMeasuringAndSavingAs")
+for stage, label in (("connect", "Connect (scan, identification command and its 300 ms pause, header)"),
+                     ("measuring", "measuring 9 channels at full speed"),
+                     ("save_as", f"Save as of a {window['log_mb']:.0f} MB log")):
+    rows.append((f"longest wait of the window's event loop during {label}, the program's own share",
+                 fmt_ms(window[stage + "_own_wait_ms"]), f"as felt, the machine's share included: "
+                 f"{fmt_ms(window[stage + '_max_wait_ms'])}", "limit 50 ms"))
 
 ctx = chart["context"]
 print(f"Measured {ctx.get('date', '')} on {ctx.get('host_name', '')}, {ctx.get('num_cpus', '?')} CPUs at "
