@@ -104,10 +104,9 @@ void TLinePlottable::draw(QCPPainter* painter) {
     started = true;
   };
   // A column of kBarPoints or more whose points go up and down over more than two pen widths is
-  // drawn as a bar:
-  // its zigzag covers the band from its first to its last point's x (widened by half the pen)
-  // and from its lowest to its highest y, and a filled rectangle costs a fraction of stroking
-  // tall antialiased segments. A column running one way keeps its segments.
+  // drawn as a bar: its zigzag covers the band from its first to its last point's x (widened by
+  // half the pen) and from its lowest to its highest y, and a filled rectangle costs a fraction of
+  // stroking tall antialiased segments. A column running one way keeps its segments.
   const double halfPen = mPen.widthF() / 2;
   const double barHeight = 2 * mPen.widthF();
   double barTop = 0, barBottom = 0;  // the previous column's bar, when it was one
