@@ -74,6 +74,16 @@ TEST_F(ChartViewAfterOpen, TheViewStaysWhileTheLogIsLookedAtAndTheNextOpenShowsA
   const double min = Chart().ShownMinimum(TAxis::Bottom), max = Chart().ShownMaximum(TAxis::Bottom);
   EXPECT_NEAR(min, logStart + 0.25, 0.01);  // half of the twelve hours in
 
+  // The read-out names the log's date: a replay's x counts days from its first day.
+  QCustomPlot* plot = Chart().Plot();
+  plot->replot();
+  const QPoint middle = plot->axisRect()->rect().center();
+  QTest::mouseMove(plot, middle);
+  ASSERT_TRUE(Chart().Readout().CursorShown());
+  const double at = DaysOfKey(plot->xAxis->pixelToCoord(middle.x()));
+  EXPECT_EQ(Chart().Readout().Lines()[0].Text,
+            QStringLiteral("2024-03-05 ") + FromDateTime(at).time().toString(QStringLiteral("HH:mm:ss")));
+
   // Looking on: markers, a line hidden and shown again, redraws.
   Button1Click(program_);
   Form1().LineBox[2]->click();

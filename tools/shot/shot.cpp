@@ -83,7 +83,7 @@ void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button
   QApplication::sendEvent(to, &event);
 }
 
-// Zooms the chart with the mouse to days 3.6 to 5.1 of the log at `start`, over the whole height,
+// Zooms the chart with the mouse to days 3.6 to 5.1 after `start`, over the whole height,
 // and leaves the mouse resting at 3/5 of the plot area's width.
 void ZoomWithTheMouse(TChart& chart, double start) {
   QCustomPlot* plot = chart.Plot();
@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
   if (busy) {
     const TDisplayCalls display = DisplayOn(form1, inbox);
     display.ShowChannel(9);
-    display.ShowDelay(DelayText(26, Edition().AddressedMeters));
+    form1.TrackBar1->setValue(26);
+    display.ShowDelay();
     display.ShowAlarm(true);
     const char* readings[] = {"-0012.5", "+1234.5", "?0000.0"};
     for (int k = 1; k <= 9; ++k) display.ShowValue(k, QString::fromLatin1(readings[k % 3]));
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
     SetDialogs(nullptr);
     Settle();
     if (mode == QStringLiteral("zoom")) {
-      ZoomWithTheMouse(*form1.Chart1, MonthLogStart());
+      // The replay's x counts days from the log's first day.
+      ZoomWithTheMouse(*form1.Chart1, form1.Chart1->AxisMinimum(TAxis::Bottom));
       Settle();
     }
     const QString picture = out + QStringLiteral("/%1-%2.png").arg(name, mode);

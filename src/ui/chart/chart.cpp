@@ -417,7 +417,10 @@ std::vector<TChart::TReading> TChart::ReadingsAt(double x) const {
 }
 
 std::vector<TReadoutLine> TChart::ReadoutLines(double x) const {
-  std::vector<TReadoutLine> lines{{DateText(x) + QLatin1Char(' ') + TimeText(x), Qt::black}};
+  const QString when = readoutOrigin_
+                           ? DateText(*readoutOrigin_ + x) + QLatin1Char(' ') + TimeText(*readoutOrigin_ + x)
+                           : TimeText(x);
+  std::vector<TReadoutLine> lines{{when, Qt::black}};
   for (const TReading& r : ReadingsAt(x))
     lines.push_back(
         {LineTitle(r.Line) + QStringLiteral(": ") + ValueText(r.Y), ToQColor(colours_[r.Line - 1])});

@@ -115,6 +115,10 @@ class TChart : public QWidget {
   // The read-out box for time x: the date and the time to the second, then per reading the line's
   // title and value in the line's colour.
   std::vector<TReadoutLine> ReadoutLines(double x) const;
+  // The date-time that x = 0 stands for in the read-out: 0 while x is itself a date-time (as
+  // measuring adds them); a replayed log's x counts days from its first day, whose midnight Open
+  // gives here. None: the date is unknown, and the read-out shows the time of day alone.
+  void SetReadoutOrigin(std::optional<double> origin) { readoutOrigin_ = origin; }
   const TReadout& Readout() const { return *readout_; }
 
   // Marker shapes: Series10 (start) and Series12 (stop) are red vertical lines at the middle of
@@ -185,7 +189,8 @@ class TChart : public QWidget {
   QStringList titleLines_;
   std::array<bool, 2> automatic_{true, true};
   std::array<TLimits, 2> manual_{};
-  std::array<std::optional<TLimits>, 2> view_;      // the user's, per axis
+  std::array<std::optional<TLimits>, 2> view_;  // the user's, per axis
+  std::optional<double> readoutOrigin_ = 0.0;
   mutable std::array<TLimits, 2> lastAutomatic_{};  // kept for when nothing counts
   bool legendVisible_ = false;
   bool legendStale_ = true;

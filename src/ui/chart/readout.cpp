@@ -8,7 +8,15 @@
 namespace {
 
 constexpr int kPadding = 4;
-constexpr int kGap = 8;  // between the cursor and its box
+constexpr int kGap = 8;      // between the cursor and its box
+constexpr int kSwatch = 14;  // the sample of a line's colour before its value, and the room after it
+
+// Light line colours (yellow, lime, aqua, white) are written darker on the light box, so every
+// value stays readable; the sample before it shows the colour itself.
+QColor TextColour(const QColor& line) {
+  const double luminance = 0.299 * line.red() + 0.587 * line.green() + 0.114 * line.blue();
+  return luminance > 140 ? line.darker(200) : line;
+}
 
 }  // namespace
 
@@ -33,7 +41,8 @@ void TReadout::ShowCursor(int x, const QRect& plotArea, std::vector<TReadoutLine
   lines_ = std::move(lines);
   const QFontMetrics metrics(font());
   int width = 0;
-  for (const TReadoutLine& l : lines_) width = std::max(width, metrics.horizontalAdvance(l.Text));
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    width = std::max(width, metrics.horizontalAdvance(lines_[i].Text) + (i > 0 ? kSwatch + 4 : 0));
   const QSize size(width + 2 * kPadding, int(lines_.size()) * metrics.height() + 2 * kPadding);
   // Right of the cursor at the top of the plot area; left of it where the right side has no room.
   int left = x + kGap;
@@ -83,10 +92,16 @@ void TReadout::paintEvent(QPaintEvent*) {
   painter.setBrush(QColor(255, 255, 240));
   painter.drawRect(box_.adjusted(0, 0, -1, -1));
   const QFontMetrics metrics(font());
-  int y = box_.top() + kPadding + metrics.ascent();
-  for (const TReadoutLine& l : lines_) {
-    painter.setPen(l.Colour);
-    painter.drawText(box_.left() + kPadding, y, l.Text);
-    y += metrics.height();
+  const int left = box_.left() + kPadding;
+  int top = box_.top() + kPadding;
+  for (std::size_t i = 0; i < lines_.size(); ++i, top += metrics.height()) {
+    const TReadoutLine& l = lines_[i];
+    int x = left;
+    if (i > 0) {  // a line's value: its colour's sample first
+      painter.fillRect(QRect(x, top + metrics.height() / 2 - 1, kSwatch, 3), l.Colour);
+      x += kSwatch + 4;
+    }
+    painter.setPen(TextColour(l.Colour));
+    painter.drawText(x, top + metrics.ascent(), l.Text);
   }
 }

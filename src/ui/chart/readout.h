@@ -6,7 +6,8 @@
 #include <QWidget>
 #include <vector>
 
-// One line of the read-out box, in its colour.
+// One line of the read-out box, in its colour: the time, then one line per chart line, each led by
+// a sample of the line's colour.
 struct TReadoutLine {
   QString Text;
   QColor Colour;
