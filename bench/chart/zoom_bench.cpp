@@ -44,9 +44,14 @@ struct TSubject {
   std::size_t N = 0;
 };
 
+// The charts made so far; emptied before the application object goes, which their widgets need.
+std::map<std::tuple<std::size_t, int, bool>, TSubject>& Subjects() {
+  static std::map<std::tuple<std::size_t, int, bool>, TSubject> subjects;
+  return subjects;
+}
+
 TSubject& Subject(std::size_t n, TData data, bool plain) {
-  static std::map<std::tuple<std::size_t, int, bool>, TSubject> cache;
-  TSubject& s = cache[{n, int(data), plain}];
+  TSubject& s = Subjects()[{n, int(data), plain}];
   if (s.Chart) return s;
   s.N = n;
   s.Chart = std::make_unique<TChart>();
@@ -247,5 +252,6 @@ int main(int argc, char** argv) {
       "9 x 1000000\n",
       reporter.times["ReadoutMove/10000"], reporter.times["ReadoutMove/1000000"]);
   benchmark::Shutdown();
+  Subjects().clear();
   return 0;
 }
