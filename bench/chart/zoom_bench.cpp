@@ -174,7 +174,7 @@ void BM_ReadoutMove(benchmark::State& state) {
 }
 
 constexpr std::int64_t kSizes[] = {10'000, 1'000'000};
-constexpr std::int64_t kInView[] = {0, 10'000, 1'000, 100, 10};  // 0: every point
+constexpr std::int64_t kInView[] = {0, 10'000, 3'000, 1'000, 100, 10};  // 0: every point
 
 void Register() {
   for (std::int64_t data : {kHeating, kFullNoise})
