@@ -135,7 +135,7 @@ void BM_Gesture(benchmark::State& state) {
     switch (gesture) {
       case kZoom:
         state.PauseTiming();
-        ShowRows(chart, n, inView, 2);
+        ShowRows(chart, n, inView, back ? 2 : 2.04);
         state.ResumeTiming();
         Drag(plot, Qt::LeftButton, At(plot, kZoomFrom, 0.05), At(plot, kZoomTo, 0.95));
         break;
