@@ -4,6 +4,7 @@
 // read-out's cost per mouse move. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen zoom_bench
 // A frame is the event(s) of the step plus QCustomPlot's replot and repaint of the 641 x 369 chart.
+// The table's ratio compares processor times, which a shared machine disturbs less than wall time.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
@@ -135,7 +136,7 @@ void BM_Gesture(benchmark::State& state) {
     switch (gesture) {
       case kZoom:
         state.PauseTiming();
-        ShowRows(chart, n, inView, back ? 2 : 2.04);
+        ShowRows(chart, n, inView, back ? 2 : 2.04);  // two views in turn, as real zooms differ
         state.ResumeTiming();
         Drag(plot, Qt::LeftButton, At(plot, kZoomFrom, 0.05), At(plot, kZoomTo, 0.95));
         break;
@@ -208,9 +209,11 @@ class TTableReporter : public benchmark::ConsoleReporter {
                           : r.time_unit == benchmark::kSecond      ? 1e3
                                                                    : 1;
       times[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime() * toMs;
+      cpu[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedCPUTime() * toMs;
     }
   }
   std::map<std::string, double> times;  // ms per iteration, wall clock
+  std::map<std::string, double> cpu;    // and processor time (the machine may be shared)
 };
 
 }  // namespace
@@ -223,26 +226,34 @@ int main(int argc, char** argv) {
   TTableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  auto time = [&](const char* name, std::int64_t n, std::int64_t data, std::int64_t gesture,
-                  std::int64_t view, std::int64_t plain) {
-    const std::string key = std::string(name) + "/" + std::to_string(n) + "/" + std::to_string(data) + "/" +
-                            std::to_string(gesture) + "/" + std::to_string(view) + "/" +
-                            std::to_string(plain);
-    const auto found = reporter.times.find(key);
+  auto key = [](const char* name, std::int64_t n, std::int64_t data, std::int64_t gesture, std::int64_t view,
+                std::int64_t plain) {
+    return std::string(name) + "/" + std::to_string(n) + "/" + std::to_string(data) + "/" +
+           std::to_string(gesture) + "/" + std::to_string(view) + "/" + std::to_string(plain);
+  };
+  auto time = [&](auto... args) {
+    const auto found = reporter.times.find(key(args...));
     return found == reporter.times.end() ? -1.0 : found->second;
+  };
+  auto cpu = [&](auto... args) {
+    const auto found = reporter.cpu.find(key(args...));
+    return found == reporter.cpu.end() ? -1.0 : found->second;
   };
   const char* dataName[] = {"heating curves", "every reading random in 0..300 degC"};
   for (int data : {kHeating, kFullNoise}) {
-    std::printf("\nOne frame of a gesture, 641 x 369, 9 lines (%s), ms\n", dataName[data]);
-    std::printf("%-7s %14s %13s %13s %13s %15s %15s\n", "gesture", "points/line", "ours 9x10000",
+    std::printf("\nOne frame of a gesture, 641 x 369, 9 lines (%s), ms wall (processor)\n", dataName[data]);
+    std::printf("%-7s %12s %16s %16s %10s %15s %15s\n", "gesture", "points/line", "ours 9x10000",
                 "ours 9x1e6", "1e6/10000", "QCPGraph 9x1e4", "QCPGraph 9x1e6");
     for (int gesture : {kZoom, kScroll, kWheel})
       for (std::int64_t view : kInView) {
         const double small = time("OurChart", 10'000, data, gesture, view, 0);
         const double large = time("OurChart", 1'000'000, data, gesture, view, 0);
         if (small < 0 && large < 0) continue;
-        std::printf("%-7s %14s %13.2f %13.2f %12.2fx %15.2f %15.2f\n", kGestureNames[gesture],
-                    view ? std::to_string(view).c_str() : "all", small, large, small > 0 ? large / small : 0,
+        const double smallCpu = cpu("OurChart", 10'000, data, gesture, view, 0);
+        const double largeCpu = cpu("OurChart", 1'000'000, data, gesture, view, 0);
+        std::printf("%-7s %12s %7.2f (%6.2f) %7.2f (%6.2f) %9.2fx %15.2f %15.2f\n", kGestureNames[gesture],
+                    view ? std::to_string(view).c_str() : "all", small, smallCpu, large, largeCpu,
+                    smallCpu > 0 ? largeCpu / smallCpu : 0,
                     time("PlainGraph", 10'000, data, gesture, view, 1),
                     time("PlainGraph", 1'000'000, data, gesture, view, 1));
       }
