@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Saves PNGs of the main window and the settings window of both programs, each started in a scratch
-# working directory with the first configuration, and of thermolog-en after Open of a 35-day log,
-# into the folder given (default docs/screenshots). tools/screenshot-measuring.sh takes the picture
+# working directory with the first configuration, of thermolog-en after Open of a 35-day log and of
+# the same log zoomed with the mouse, with the read-out, into the folder given (default docs/screenshots). tools/screenshot-measuring.sh takes the picture
 # of measuring against the simulator.
 # Fonts: DejaVu only, as on a default Debian 12 installation (tools/shot/dejavu-only.conf), so the
 # pictures show what a new user sees whatever fonts this machine has. FONTS=system uses this
@@ -26,5 +26,7 @@ tools/demo/write-config.sh "$work"
 for e in en pl; do
   (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/tools/shot/thermolog-shot-$e" "$out")
 done
-(cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/tools/shot/thermolog-shot-en" "$out" replay)
-ls -l "$out"/thermolog-{en,pl}-{main,settings}.png "$out"/thermolog-en-replay.png
+for mode in replay zoom; do
+  (cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/tools/shot/thermolog-shot-en" "$out" $mode)
+done
+ls -l "$out"/thermolog-{en,pl}-{main,settings}.png "$out"/thermolog-en-{replay,zoom}.png

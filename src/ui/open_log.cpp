@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "files/log_replay.h"
+#include "frame/date_time.h"
 #include "frame/texts.h"
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
@@ -64,7 +65,13 @@ void Otwrz1Click(TProgram& program) {
     }
     // Atomic: the markers button reads it without a lock (no measuring runs after a replay).
     if (result.MarkerState) program.State.MarkerState.store(*result.MarkerState);
-    if (result.Rows > 0) chart.SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + result.DateText);
+    if (result.Rows > 0) {
+      chart.SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + result.DateText);
+      // The replay's x counts days from the log's first day: the chart's read-out names their dates.
+      const QDate first = QDate::fromString(result.DateText, QStringLiteral("yyyy-MM-dd"));
+      chart.SetReadoutOrigin(first.isValid() ? std::optional<double>(ToDateTime(first.startOfDay()))
+                                             : std::nullopt);
+    }
   }
   if (!result.Error.isEmpty()) Dialogs().Message(&form, QCoreApplication::applicationName(), result.Error);
 }

@@ -1,9 +1,11 @@
 // Saves PNGs of the main window and the settings window of this edition, started in the working
 // directory (which must hold config.nexo), with the fonts the program picks on this machine:
-//   thermolog-shot-<edition> OUT_DIR [busy|replay]
+//   thermolog-shot-<edition> OUT_DIR [busy|replay|zoom]
 // "busy" first puts the longest texts the program sets while measuring into the main window;
 // "replay" opens a 35-day log of four channels (written into the working directory) through
-// File > Open and saves the main window as <name>-replay.png.
+// File > Open and saves the main window as <name>-replay.png; "zoom" then drags a zoom rectangle
+// over a day and a half of it with the mouse, rests the mouse on the chart for the read-out and
+// saves <name>-zoom.png.
 // Prints the font families the windows are drawn with.
 #include <QAction>
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTimer>
 #include <cmath>
@@ -22,6 +25,8 @@
 #include "files/log_file.h"
 #include "frame/date_time.h"
 #include "frame/edition.h"
+#include "ui/chart/axis_tickers.h"
+#include "ui/chart/chart.h"
 #include "ui/cycle_display.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
@@ -37,10 +42,12 @@
 namespace {
 
 // A firing of 35 days: four channels rise to their levels and swing around them day by day.
+double MonthLogStart() { return ToDateTime(QDateTime(QDate(2026, 11, 1), QTime(6, 0, 0))); }
+
 bool WriteMonthLog(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const double start = ToDateTime(QDateTime(QDate(2026, 11, 1), QTime(6, 0, 0)));
+  const double start = MonthLogStart();
   const double rowDays = 10.0 / 1440;
   file.write(HeaderLines(start, QStringLiteral("56")));
   char value[16];
@@ -72,6 +79,27 @@ class TOpenOnly : public TDialogs {
  private:
   QString path_;
 };
+
+void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, at, to->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(to, &event);
+}
+
+// Zooms the chart with the mouse to days 3.6 to 5.1 after `start`, over the whole height,
+// and leaves the mouse resting at 3/5 of the plot area's width.
+void ZoomWithTheMouse(TChart& chart, double start) {
+  QCustomPlot* plot = chart.Plot();
+  plot->replot();
+  const QRect area = plot->axisRect()->rect();
+  auto x = [&](double days) { return int(std::lround(plot->xAxis->coordToPixel(KeyOfDays(start + days)))); };
+  const QPoint from(x(3.6), area.top() + 2), to(x(5.1), area.bottom() - 2);
+  SendMouse(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(plot, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  SendMouse(plot, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  plot->replot();
+  SendMouse(plot, QEvent::MouseMove, QPoint(area.left() + area.width() * 3 / 5, area.center().y()),
+            Qt::NoButton, Qt::NoButton);
+}
 
 void Settle() {
   QEventLoop loop;
@@ -109,14 +137,19 @@ int main(int argc, char** argv) {
     for (int k = 1; k <= 9; ++k) display.ShowValue(k, QString::fromLatin1(readings[k % 3]));
     Button1Click(program);
   }
-  if (mode == QStringLiteral("replay")) {
+  if (mode == QStringLiteral("replay") || mode == QStringLiteral("zoom")) {
     const QString log = QDir::current().filePath(QStringLiteral("firing-35-days.txt"));
     TOpenOnly answers(log);
     SetDialogs(&answers);
     const bool opened = WriteMonthLog(log) && (Otwrz1Click(program), true);
     SetDialogs(nullptr);
     Settle();
-    const QString picture = out + QStringLiteral("/%1-replay.png").arg(name);
+    if (mode == QStringLiteral("zoom")) {
+      // The replay's x counts days from the log's first day.
+      ZoomWithTheMouse(form1.Chart(), form1.Chart().AxisMinimum(TAxis::Bottom));
+      Settle();
+    }
+    const QString picture = out + QStringLiteral("/%1-%2.png").arg(name, mode);
     const bool saved = opened && QDir().mkpath(out) && form1.grab().save(picture);
     std::printf("%s: %s\n", qPrintable(name), qPrintable(picture));
     program.Measuring->Shutdown();

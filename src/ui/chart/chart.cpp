@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QLocale>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
@@ -9,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/date_time.h"
 #include "frame/texts.h"
 #include "ui/chart/auto_range.h"
 #include "ui/chart/axis_tickers.h"
+#include "ui/chart/chart_mouse.h"
 #include "ui/chart/line_plottable.h"
 
 namespace {
@@ -29,6 +32,16 @@ const char* const kMaximumRefused = "Axis Maximum Value must be >= Minimum";
 int Index(TAxis axis) { return axis == TAxis::Bottom ? 0 : 1; }
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// A reading as the instruments give it: one decimal, more only where the value has them.
+QString ValueText(double y) {
+  int decimals = 1;
+  while (decimals < 3 && std::abs(std::round(y * std::pow(10, decimals)) - y * std::pow(10, decimals)) > 1e-6)
+    ++decimals;
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(y, 'f', decimals);
+}
 
 QPen LinePen(TColor colour) {
   // Flat caps: the separate segments of a line then cover what one polyline through them covers.
@@ -128,6 +141,11 @@ TChart::TChart(QWidget* parent) : QWidget(parent), plot_(new QCustomPlot(this)) 
     sinceRedraw_.start();
     PrepareDraw();
   });
+  readout_ = new TReadout(plot_);
+  readout_->setFont(text);
+  readout_->setGeometry(plot_->rect());
+  mouse_ = new TChartMouse(*this, *plot_, *readout_);
+
   redraw_.setSingleShot(true);
   connect(&redraw_, &QTimer::timeout, this, [this] { plot_->replot(QCustomPlot::rpRefreshHint); });
   Changed();
@@ -179,6 +197,9 @@ void TChart::AddPoints(int line, const void* x, const void* y, std::size_t strid
 
 void TChart::ClearLines() {
   KeepAutomaticLimits();
+  // A view of the lines that were there means nothing for the next ones.
+  EndView(TAxis::Bottom);
+  EndView(TAxis::Left);
   for (TLinePlottable* l : lines_) l->Points().Clear();
   Changed();
 }
@@ -301,6 +322,7 @@ void TChart::KeepAutomaticLimits() {
 }
 
 void TChart::SetAxisAutomatic(TAxis axis, bool automatic) {
+  EndView(axis);
   const int a = Index(axis);
   if (automatic_[a] == automatic) return;
   if (!automatic) manual_[a] = LimitsInForce(axis);
@@ -314,6 +336,7 @@ QString TChart::SetAxisMinimum(TAxis axis, double v) {
   const TLimits now = LimitsInForce(axis);
   if (!std::isfinite(v) || !(v <= now.Max)) return QString::fromLatin1(kMinimumRefused);
   const int a = Index(axis);
+  EndView(axis);
   automatic_[a] = false;
   manual_[a] = {v, now.Max};
   Changed();
@@ -324,6 +347,7 @@ QString TChart::SetAxisMaximum(TAxis axis, double v) {
   const TLimits now = LimitsInForce(axis);
   if (!std::isfinite(v) || !(v >= now.Min)) return QString::fromLatin1(kMaximumRefused);
   const int a = Index(axis);
+  EndView(axis);
   automatic_[a] = false;
   manual_[a] = {now.Min, v};
   Changed();
@@ -333,6 +357,7 @@ QString TChart::SetAxisMaximum(TAxis axis, double v) {
 void TChart::SetAxisRange(TAxis axis, double min, double max) {
   if (!std::isfinite(min) || !std::isfinite(max)) return;
   const int a = Index(axis);
+  EndView(axis);
   automatic_[a] = false;
   manual_[a] = {std::min(min, max), std::max(min, max)};
   Changed();
@@ -340,6 +365,67 @@ void TChart::SetAxisRange(TAxis axis, double min, double max) {
 
 double TChart::AxisMinimum(TAxis axis) const { return LimitsInForce(axis).Min; }
 double TChart::AxisMaximum(TAxis axis) const { return LimitsInForce(axis).Max; }
+
+// ---- the user's view
+
+TChart::TLimits TChart::ShownLimits(TAxis axis) const {
+  const std::optional<TLimits>& view = view_[Index(axis)];
+  return view ? *view : LimitsInForce(axis);
+}
+
+void TChart::EndView(TAxis axis) {
+  if (!view_[Index(axis)]) return;
+  view_[Index(axis)].reset();
+  Changed();
+}
+
+void TChart::ZoomTo(TAxis axis, double min, double max) {
+  if (!std::isfinite(min) || !std::isfinite(max)) return;
+  view_[Index(axis)] = TLimits{std::min(min, max), std::max(min, max)};
+  Changed();
+}
+
+void TChart::UndoZoom() {
+  EndView(TAxis::Bottom);
+  EndView(TAxis::Left);
+}
+
+bool TChart::Zoomed(TAxis axis) const { return view_[Index(axis)].has_value(); }
+double TChart::ShownMinimum(TAxis axis) const { return ShownLimits(axis).Min; }
+double TChart::ShownMaximum(TAxis axis) const { return ShownLimits(axis).Max; }
+
+TSpan TChart::DrawnSpan(TAxis axis) const {
+  const int a = Index(axis);
+  TLimits l = ShownLimits(axis);
+  if (!(l.Max - l.Min > 1e-12 * std::max(1.0, std::abs(l.Min)))) {
+    l = {l.Min - kFlatHalfSpan[a], l.Max + kFlatHalfSpan[a]};
+  }
+  if (axis == TAxis::Bottom) return {l.Min, l.Max};
+  const double pad = (l.Max - l.Min) * kLeftAxisMargin / (1 - 2 * kLeftAxisMargin);
+  return {l.Min - pad, l.Max + pad};
+}
+
+std::vector<TChart::TReading> TChart::ReadingsAt(double x) const {
+  std::vector<TReading> readings;
+  for (int k = 0; k < kLines; ++k) {
+    if (!lines_[k]->visible()) continue;
+    const TPointStore& points = lines_[k]->Points();
+    if (const std::optional<std::size_t> i = NearestInTime(points, x))
+      readings.push_back({k + 1, points.X(*i), points.Y(*i)});
+  }
+  return readings;
+}
+
+std::vector<TReadoutLine> TChart::ReadoutLines(double x) const {
+  const QString when = readoutOrigin_
+                           ? DateText(*readoutOrigin_ + x) + QLatin1Char(' ') + TimeText(*readoutOrigin_ + x)
+                           : TimeText(x);
+  std::vector<TReadoutLine> lines{{when, Qt::black}};
+  for (const TReading& r : ReadingsAt(x))
+    lines.push_back(
+        {LineTitle(r.Line) + QStringLiteral(": ") + ValueText(r.Y), ToQColor(colours_[r.Line - 1])});
+  return lines;
+}
 
 // ---- shapes
 
@@ -453,19 +539,9 @@ void TChart::PrepareDraw() {
   if (plot_->geometry() != rect()) plot_->setGeometry(rect());
   if (plot_->viewport() != plot_->rect()) plot_->setViewport(plot_->rect());
   plot_->setBackground(palette().brush(QPalette::Window));
-  for (TAxis axis : {TAxis::Bottom, TAxis::Left}) {
-    const int a = Index(axis);
-    TLimits l = LimitsInForce(axis);
-    if (!(l.Max - l.Min > 1e-12 * std::max(1.0, std::abs(l.Min)))) {
-      l = {l.Min - kFlatHalfSpan[a], l.Max + kFlatHalfSpan[a]};
-    }
-    if (axis == TAxis::Bottom) {
-      plot_->xAxis->setRange(KeyOfDays(l.Min), KeyOfDays(l.Max));
-    } else {
-      const double pad = (l.Max - l.Min) * kLeftAxisMargin / (1 - 2 * kLeftAxisMargin);
-      plot_->yAxis->setRange(l.Min - pad, l.Max + pad);
-    }
-  }
+  const TSpan x = DrawnSpan(TAxis::Bottom), y = DrawnSpan(TAxis::Left);
+  plot_->xAxis->setRange(KeyOfDays(x.Min), KeyOfDays(x.Max));
+  plot_->yAxis->setRange(y.Min, y.Max);
   if (legendStale_) {
     plot_->legend->clearItems();
     for (TLinePlottable* l : lines_)

@@ -7,8 +7,12 @@
 #include <QWidget>
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "frame/colours.h"
+#include "ui/chart/readout.h"
+#include "ui/chart/view.h"
 
 class QCPItemLine;
 class QCPItemText;
@@ -19,6 +23,7 @@ class QCPTextElement;
 class QCustomPlot;
 class QPainter;
 class QPrinter;
+class TChartMouse;
 class TLinePlottable;
 
 enum class TAxis { Bottom, Left };
@@ -86,6 +91,36 @@ class TChart : public QWidget {
   double AxisMinimum(TAxis axis) const;
   double AxisMaximum(TAxis axis) const;
 
+  // The user's view. The mouse (TChartMouse) zooms, scrolls and undoes; the view of an axis is
+  // what it shows instead of its limits above, which it leaves as they are, so the program's own
+  // reading of the limits is the same whether the user zoomed or not. The view of an axis ends
+  // when the program sets that axis (SetAxisAutomatic, SetAxisMinimum, SetAxisMaximum,
+  // SetAxisRange: a row of measuring does) and when the lines are cleared (a log is opened).
+  void ZoomTo(TAxis axis, double min, double max);  // swapped when min > max; non-finite: ignored
+  void UndoZoom();                                  // both axes show their limits again
+  bool Zoomed(TAxis axis) const;
+  double ShownMinimum(TAxis axis) const;  // the view, or the limits in force when not zoomed
+  double ShownMaximum(TAxis axis) const;
+  // The values at the plot area's edges: the shown span, widened where the axis needs room (2 %
+  // above and below the temperature range, a range of one value).
+  TSpan DrawnSpan(TAxis axis) const;
+
+  // Per shown line holding points, in channel order, its point nearest in time to x.
+  struct TReading {
+    int Line;
+    double X;
+    double Y;
+  };
+  std::vector<TReading> ReadingsAt(double x) const;
+  // The read-out box for time x: the date and the time to the second, then per reading the line's
+  // title and value in the line's colour.
+  std::vector<TReadoutLine> ReadoutLines(double x) const;
+  // The date-time that x = 0 stands for in the read-out: 0 while x is itself a date-time (as
+  // measuring adds them); a replayed log's x counts days from its first day, whose midnight Open
+  // gives here. None: the date is unknown, and the read-out shows the time of day alone.
+  void SetReadoutOrigin(std::optional<double> origin) { readoutOrigin_ = origin; }
+  const TReadout& Readout() const { return *readout_; }
+
   // Marker shapes: Series10 (start) and Series12 (stop) are red vertical lines at the middle of
   // X0..X1 from Y0 to Y1, Series11 a black horizontal line at the middle of Y0..Y1 from X0 to X1.
   void SetShapeX0(int shape, double v);
@@ -134,6 +169,8 @@ class TChart : public QWidget {
   TShape* ShapeAt(int shape);
   const TShape* ShapeAt(int shape) const;
   TLimits LimitsInForce(TAxis axis) const;
+  TLimits ShownLimits(TAxis axis) const;
+  void EndView(TAxis axis);
   void KeepAutomaticLimits();
   void PrepareDraw();  // axes and legend as the coming drawing needs them
   // Lays the chart out at its width with the target's proportions and draws it scaled to fill
@@ -152,9 +189,13 @@ class TChart : public QWidget {
   QStringList titleLines_;
   std::array<bool, 2> automatic_{true, true};
   std::array<TLimits, 2> manual_{};
+  std::array<std::optional<TLimits>, 2> view_;  // the user's, per axis
+  std::optional<double> readoutOrigin_ = 0.0;
   mutable std::array<TLimits, 2> lastAutomatic_{};  // kept for when nothing counts
   bool legendVisible_ = false;
   bool legendStale_ = true;
+  TReadout* readout_;
+  TChartMouse* mouse_;
   QTimer redraw_;              // the coming redraw, when one is due
   QElapsedTimer sinceRedraw_;  // real time since the last redraw began
 };

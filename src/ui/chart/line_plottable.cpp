@@ -36,6 +36,10 @@ bool ClipSegment(const QRectF& r, QPointF& a, QPointF& b) {
   return true;
 }
 
+// A column drawn as a bar holds at least this many points. The zigzag of fewer (a zoom of five to
+// ten points a pixel column) leaves holes between its strokes that a filled bar would cover.
+constexpr std::size_t kBarPoints = 12;
+
 }  // namespace
 
 TLinePlottable::TLinePlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
@@ -99,16 +103,16 @@ void TLinePlottable::draw(QCPPainter* painter) {
     previous = p;
     started = true;
   };
-  // A dense column whose points go up and down over more than two pen widths is drawn as a bar:
-  // its zigzag covers the band from its first to its last point's x (widened by half the pen)
-  // and from its lowest to its highest y, and a filled rectangle costs a fraction of stroking
-  // tall antialiased segments. A column running one way keeps its segments.
+  // A column of kBarPoints or more whose points go up and down over more than two pen widths is
+  // drawn as a bar: its zigzag covers the band from its first to its last point's x (widened by
+  // half the pen) and from its lowest to its highest y, and a filled rectangle costs a fraction of
+  // stroking tall antialiased segments. A column running one way keeps its segments.
   const double halfPen = mPen.widthF() / 2;
   const double barHeight = 2 * mPen.widthF();
   double barTop = 0, barBottom = 0;  // the previous column's bar, when it was one
   bool previousIsBar = false;
   for (const TColumn& column : columns_) {
-    if (column.Dense()) {
+    if (column.End - column.First >= kBarPoints) {
       const TMinMax& m = column.Extremes;
       const bool turns = (m.LoAt != column.First && m.LoAt != column.End - 1) ||
                          (m.HiAt != column.First && m.HiAt != column.End - 1);

@@ -27,9 +27,16 @@ struct TLine {
 
 using TFill = std::function<std::vector<TLine>()>;
 
-void Prepare(TChart& chart) {
+// What the user zoomed to, over the program's view of one day and 0..100 degrees.
+struct TZoom {
+  double X0 = kX0, X1 = kX1, Y0 = 0, Y1 = 100;
+};
+
+void Prepare(TChart& chart, const TZoom& zoom) {
   chart.SetAxisRange(TAxis::Bottom, kX0, kX1);
   chart.SetAxisRange(TAxis::Left, 0, 100);
+  chart.ZoomTo(TAxis::Bottom, zoom.X0, zoom.X1);
+  chart.ZoomTo(TAxis::Left, zoom.Y0, zoom.Y1);
 }
 
 QImage Render(TChart& chart, const QSize& size) {
@@ -40,9 +47,9 @@ QImage Render(TChart& chart, const QSize& size) {
   return image;
 }
 
-QImage DrawFast(const std::vector<TLine>& lines, const QSize& size) {
+QImage DrawFast(const std::vector<TLine>& lines, const QSize& size, const TZoom& zoom) {
   TChart chart;
-  Prepare(chart);
+  Prepare(chart, zoom);
   for (const TLine& l : lines) {
     chart.SetLineColour(l.Line, l.Colour);
     chart.SetLineVisible(l.Line, true);
@@ -53,9 +60,9 @@ QImage DrawFast(const std::vector<TLine>& lines, const QSize& size) {
 
 // Every point, in the order the program's insertion rule gives (a stable sort by x: equal x in
 // order of arrival), through QCustomPlot's own graph.
-QImage DrawReference(const std::vector<TLine>& lines, const QSize& size) {
+QImage DrawReference(const std::vector<TLine>& lines, const QSize& size, const TZoom& zoom) {
   TChart chart;
-  Prepare(chart);
+  Prepare(chart, zoom);
   for (const TLine& l : lines) {
     std::vector<QPointF> sorted = l.Added;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -108,16 +115,24 @@ struct TComparison {
   int Unexplained = 0;  // of those, pixels whose colour is not found within one pixel either way
 };
 
-TComparison Compare(const QImage& fast, const QImage& reference, const QImage& blank, int tolerance) {
+// `unexplained`, when given, gets those pixels in black on white.
+TComparison Compare(const QImage& fast, const QImage& reference, const QImage& blank, int tolerance,
+                    QImage* unexplained = nullptr) {
   TComparison c;
+  if (unexplained) {
+    *unexplained = QImage(fast.size(), QImage::Format_RGB32);
+    unexplained->fill(Qt::white);
+  }
   for (int y = 0; y < fast.height(); ++y)
     for (int x = 0; x < fast.width(); ++x) {
       if (!Close(reference.pixel(x, y), blank.pixel(x, y), tolerance)) ++c.Ink;
       if (Close(fast.pixel(x, y), reference.pixel(x, y), tolerance)) continue;
       ++c.Differing;
       if (!BlendOfNeighbours(fast, reference, x, y, tolerance) ||
-          !BlendOfNeighbours(reference, fast, x, y, tolerance))
+          !BlendOfNeighbours(reference, fast, x, y, tolerance)) {
         ++c.Unexplained;
+        if (unexplained) unexplained->setPixel(x, y, qRgb(0, 0, 0));
+      }
     }
   return c;
 }
@@ -133,6 +148,19 @@ std::vector<TLine> DenseNoise() {
     const double t = double(i) / n;
     const double spike = (i % 1499 == 700) ? 35 : (i % 1733 == 300) ? -30 : 0;  // single-point spikes
     l.Added.emplace_back(kX0 + t, Wave(t) + noise(random) + spike);
+  }
+  return {l};
+}
+
+// Five points a pixel column, each its own zigzag.
+std::vector<TLine> SparseNoise() {
+  std::mt19937 random(11);
+  std::normal_distribution<double> noise(0, 1.5);
+  TLine l{1, Rgb(255, 0, 0), {}};
+  const int n = 3000;
+  for (int i = 0; i < n; ++i) {
+    const double t = double(i) / n;
+    l.Added.emplace_back(kX0 + t, Wave(t) + noise(random));
   }
   return {l};
 }
@@ -206,7 +234,29 @@ struct TImageCase {
   const char* Name;
   TFill Fill;
   double Scale;  // 1: the window's chart; 3: a finer device, as a printer is
+  TZoom Zoom = {};
 };
+
+// Zoomed views whose edges fall between points (DenseNoise has a point every 1/12000 day, the
+// bursts of GapsAndSinglePoints one every 0.0002 day).
+constexpr double kNoiseStep = 1.0 / 12000;
+// A quarter of the day, about five points a pixel column, and the temperature cut to 30..70.
+constexpr TZoom kQuarter{kX0 + 0.3 + 0.37 * kNoiseStep, kX0 + 0.55 + 0.61 * kNoiseStep, 30, 70};
+// Seven, eight and ten points a pixel column: zigzags with holes between their strokes.
+constexpr TZoom kSevenAColumn{kX0 + 0.2 + 0.5 * kNoiseStep, kX0 + 0.533 + 0.5 * kNoiseStep, 20, 80};
+constexpr TZoom kEightAColumn{kX0 + 0.2 + 0.5 * kNoiseStep, kX0 + 0.6 + 0.5 * kNoiseStep, 20, 80};
+constexpr TZoom kTenAColumn{kX0 + 0.2 + 0.5 * kNoiseStep, kX0 + 0.7 + 0.5 * kNoiseStep, 20, 80};
+// 300 points over 600 pixel columns: every point drawn.
+constexpr TZoom kFewerPointsThanColumns{kX0 + 0.6 + 0.5 * kNoiseStep, kX0 + 0.625 + 0.25 * kNoiseStep, 20,
+                                        80};
+// Ten points on the screen.
+constexpr TZoom kTenPoints{kX0 + 0.1 + 0.2 * kNoiseStep, kX0 + 0.1 + 10.7 * kNoiseStep, 35, 75};
+// Inside the gap after the third burst: the line to the lone point crosses the view with no point in it.
+constexpr TZoom kAcrossAGap{kX0 + 0.02 + 2 * 0.2 + 0.085, kX0 + 0.02 + 2 * 0.2 + 0.13, 40, 90};
+// A piece of the first burst and the start of its gap.
+constexpr TZoom kBurstEdge{kX0 + 0.02 + 0.07 + 0.00011, kX0 + 0.02 + 0.1 + 0.00003, 20, 60};
+// Steep waves, a few points a column, cut to a band the waves overshoot.
+constexpr TZoom kWavesZoomed{kX0 + 0.1 + 0.3 * 1.4 / 6000, kX0 + 0.35 + 0.8 * 1.4 / 6000, 60, 95};
 
 void PrintTo(const TImageCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -222,14 +272,17 @@ class FastDrawing : public ::testing::TestWithParam<TImageCase> {};
 TEST_P(FastDrawing, DrawsWhatEveryPointDrawnAsAPolylineDraws) {
   const QSize size(int(641 * GetParam().Scale), int(369 * GetParam().Scale));
   const std::vector<TLine> lines = GetParam().Fill();
-  const QImage fast = DrawFast(lines, size);
-  const QImage reference = DrawReference(lines, size);
-  const QImage blank = DrawFast({}, size);
-  const TComparison c = Compare(fast, reference, blank, 64);
+  const TZoom& zoom = GetParam().Zoom;
+  const QImage fast = DrawFast(lines, size, zoom);
+  const QImage reference = DrawReference(lines, size, zoom);
+  const QImage blank = DrawFast({}, size, zoom);
+  QImage unexplained;
+  const TComparison c = Compare(fast, reference, blank, 64, &unexplained);
   if (qEnvironmentVariableIsSet("CHART_TEST_IMAGES")) {
     const QString stem = QString::fromLatin1(qgetenv("CHART_TEST_IMAGES")) + "/" + GetParam().Name;
     fast.save(stem + "_fast.png");
     reference.save(stem + "_reference.png");
+    unexplained.save(stem + "_unexplained.png");
   }
   RecordProperty("ink", c.Ink);
   RecordProperty("differing", c.Differing);
@@ -238,16 +291,29 @@ TEST_P(FastDrawing, DrawsWhatEveryPointDrawnAsAPolylineDraws) {
   EXPECT_LE(c.Unexplained, c.Ink / 200) << "ink " << c.Ink << ", differing " << c.Differing;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FastDrawing,
-                         ::testing::Values(TImageCase{"DenseNoise", DenseNoise, 1},
-                                           TImageCase{"SteepRampsAndPlateaus", SteepRampsAndPlateaus, 1},
-                                           TImageCase{"GapsAndSinglePoints", GapsAndSinglePoints, 1},
-                                           TImageCase{"OutOfOrderAndEqualX", OutOfOrderAndEqualX, 1},
-                                           TImageCase{"BeyondTheView", BeyondTheView, 1},
-                                           TImageCase{"SteepWavesAcrossTheEdges", SteepWavesAcrossTheEdges,
-                                                      1},
-                                           TImageCase{"DenseNoiseOnAFinerDevice", DenseNoise, 3},
-                                           TImageCase{"GapsOnAFinerDevice", GapsAndSinglePoints, 3}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FastDrawing,
+    ::testing::Values(TImageCase{"DenseNoise", DenseNoise, 1},
+                      TImageCase{"SteepRampsAndPlateaus", SteepRampsAndPlateaus, 1},
+                      TImageCase{"GapsAndSinglePoints", GapsAndSinglePoints, 1},
+                      TImageCase{"OutOfOrderAndEqualX", OutOfOrderAndEqualX, 1},
+                      TImageCase{"BeyondTheView", BeyondTheView, 1},
+                      TImageCase{"SteepWavesAcrossTheEdges", SteepWavesAcrossTheEdges, 1},
+                      TImageCase{"DenseNoiseOnAFinerDevice", DenseNoise, 3},
+                      TImageCase{"GapsOnAFinerDevice", GapsAndSinglePoints, 3},
+                      TImageCase{"DenseNoiseZoomedToAQuarter", DenseNoise, 1, kQuarter},
+                      TImageCase{"DenseNoiseFewerPointsThanColumns", DenseNoise, 1, kFewerPointsThanColumns},
+                      TImageCase{"DenseNoiseTenPoints", DenseNoise, 1, kTenPoints},
+                      TImageCase{"DenseNoiseTenPointsOnAFinerDevice", DenseNoise, 3, kTenPoints},
+                      TImageCase{"ZoomedAcrossAGap", GapsAndSinglePoints, 1, kAcrossAGap},
+                      TImageCase{"ZoomedOnABurstsEdge", GapsAndSinglePoints, 1, kBurstEdge},
+                      TImageCase{"SteepWavesZoomed", SteepWavesAcrossTheEdges, 1, kWavesZoomed},
+                      TImageCase{"SparseNoiseUnzoomed", SparseNoise, 1},
+                      TImageCase{"DenseNoiseSevenAColumn", DenseNoise, 1, kSevenAColumn},
+                      TImageCase{"DenseNoiseEightAColumn", DenseNoise, 1, kEightAColumn},
+                      TImageCase{"DenseNoiseTenAColumn", DenseNoise, 1, kTenAColumn},
+                      TImageCase{"OutOfOrderZoomed", OutOfOrderAndEqualX, 1,
+                                 TZoom{kX0 + 0.03, kX0 + 0.2, 10, 90}}),
+    [](const auto& info) { return info.param.Name; });
 
 }  // namespace
