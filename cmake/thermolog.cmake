@@ -16,7 +16,8 @@ endforeach()
 # ThreadSanitizer too: the threaded_tests target builds them, and thermolog_threaded_filter() writes
 # <build>/threaded-tests.regex, the ctest -R pattern of their tests; THREADED_EDITION only those of
 # the one edition named.
-# PRECOMPILE: headers precompiled for its sources.
+# PRECOMPILE: headers precompiled for its sources (without a unity build only: there the target's
+# sources are one file already, and the header would be compiled once more for nothing).
 add_custom_target(threaded_tests)
 function(thermolog_test)
   cmake_parse_arguments(T "EDITIONS;SEPARATE;SERIAL;THREADED" "NAME;LABEL;TIMEOUT;EDITION;THREADED_EDITION" "SOURCES;LIBS;PRECOMPILE"
@@ -41,7 +42,7 @@ function(thermolog_test)
     add_library(${shared} OBJECT ${T_SOURCES})
     target_include_directories(${shared} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${shared} PRIVATE ${T_LIBS} GTest::gtest)
-    if(T_PRECOMPILE)
+    if(T_PRECOMPILE AND NOT CMAKE_UNITY_BUILD)
       target_precompile_headers(${shared} PRIVATE ${T_PRECOMPILE})
     endif()
   endif()
@@ -55,7 +56,7 @@ function(thermolog_test)
       add_executable(${exe} $<TARGET_OBJECTS:${shared}> $<TARGET_OBJECTS:thermolog_edition_${e}>)
     else()
       add_executable(${exe} ${T_SOURCES} $<TARGET_OBJECTS:thermolog_edition_${e}>)
-      if(T_PRECOMPILE)
+      if(T_PRECOMPILE AND NOT CMAKE_UNITY_BUILD)
         target_precompile_headers(${exe} PRIVATE ${T_PRECOMPILE})
       endif()
     endif()

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kMinute = 1 / 1440.0;
+constexpr double kOneMinute = 1 / 1440.0;
 
 struct Markers : ::testing::Test {
   TLoggerState s;
@@ -47,8 +47,8 @@ TEST_F(Markers, StateMachineAndLetters) {
   MarkerRowWork(s, settings, 1.0);
   EXPECT_EQ(RowLetter(s), 'P');
   EXPECT_EQ(s.MarkerState, 11);
-  EXPECT_FALSE(MarkerRowWork(s, settings, 1.0 + 30 * kMinute).PlaceStop);  // exactly the interval
-  const TMarkerStep stop = MarkerRowWork(s, settings, 1.0 + 31 * kMinute);
+  EXPECT_FALSE(MarkerRowWork(s, settings, 1.0 + 30 * kOneMinute).PlaceStop);  // exactly the interval
+  const TMarkerStep stop = MarkerRowWork(s, settings, 1.0 + 31 * kOneMinute);
   EXPECT_TRUE(stop.PlaceStop);
   EXPECT_EQ(RowLetter(s), 'K');
   EXPECT_EQ(RowLetter(s), 'N');

@@ -118,6 +118,7 @@ TEST(Simulator, RecordsEveryCommandExactlyWithItsTime) {
   ASSERT_TRUE(sim.Ready()) << sim.Output();
   SimPort port(sim);
   ASSERT_EQ(port.Send(kWakeUpCommand), TSendResult::Sent);
+  ASSERT_TRUE(sim.WaitForRecords(1));  // so the pause lies whole between the two records
   SleepMs(200);
   ASSERT_EQ(port.Send(kIdentifyCommand), TSendResult::Sent);
   ASSERT_EQ(port.Send(kIdentifiedCommand), TSendResult::Sent);
@@ -130,9 +131,11 @@ TEST(Simulator, RecordsEveryCommandExactlyWithItsTime) {
   EXPECT_EQ(sim.Commands(), expected);
   const auto records = sim.Records();
   ASSERT_EQ(records.size(), 5u);
+  // Milliseconds of real time: the 200 ms pause is seen whole, and a record in another unit would
+  // be 1000 times off (the upper bound leaves a slow machine all the time it needs).
   EXPECT_GE(records[1].Ms - records[0].Ms, 195.0);
-  EXPECT_LT(records[1].Ms - records[0].Ms, 1500.0);
-  EXPECT_LE(records[2].Ms - records[1].Ms, records[1].Ms - records[0].Ms);
+  EXPECT_LT(records[1].Ms - records[0].Ms, 60000.0);
+  for (size_t i = 1; i < records.size(); ++i) EXPECT_LE(records[i - 1].Ms, records[i].Ms) << i;
 }
 
 // The record names each fault, and a command without one is recorded only once its reply is on

@@ -10,12 +10,6 @@ namespace {
 
 // What the main window shows of a pass when the user acts while the pass waits.
 
-TSettings Channels(int count) {
-  TSettings s = StartSettings();
-  s.ChannelCount = count;
-  return s;
-}
-
 TEST_F(MeasuringTest, TheDelayLabelShowsTheTrackBarMovedDuringTheDelay) {
   StartWith({}, Channels(1));
   ASSERT_TRUE(Connect());

@@ -4,16 +4,16 @@
 #include <functional>
 #include <mutex>
 
-#include "frame/clock.h"
+#include "paced_clock.h"
 
-// The accelerated clock with one hold: the first pause for which the test's condition is true does
+// The paced clock with one hold: the first pause for which the test's condition is true does
 // not begin until the test releases it. The program's time does not move meanwhile, so a test can act
 // while the measurement thread stands at a known point of its run, and every stamp stays exact.
 // A held pause keeps the run control's lock: the test must not suspend, resume or stop measuring
 // before it releases the hold (Release is safe to call at any time, also when nothing is held).
-class THoldingClock : public TAcceleratedClock {
+class THoldingClock : public TPacedClock {
  public:
-  using TAcceleratedClock::TAcceleratedClock;
+  using TPacedClock::TPacedClock;
 
   // `where` is asked on the pausing thread, with the pause's length in program milliseconds.
   void HoldAt(std::function<bool(long long ms)> where) {
@@ -35,13 +35,15 @@ class THoldingClock : public TAcceleratedClock {
   }
 
   std::chrono::nanoseconds RealFor(long long ms) override {
-    std::unique_lock lock(mutex_);  // the test arms and releases the hold from its own thread
-    if (where_ && where_(ms)) {
-      where_ = nullptr;
-      held_ = true;
-      released_.wait(lock, [this] { return !held_; });
+    {
+      std::unique_lock lock(mutex_);  // the test arms and releases the hold from its own thread
+      if (where_ && where_(ms)) {
+        where_ = nullptr;
+        held_ = true;
+        released_.wait(lock, [this] { return !held_; });
+      }
     }
-    return TAcceleratedClock::RealFor(ms);
+    return TPacedClock::RealFor(ms);
   }
 
  private:

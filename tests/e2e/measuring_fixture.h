@@ -20,6 +20,13 @@
 inline constexpr double kFactor = 10.0;  // pauses last 1/10 of their time
 inline constexpr int kPort = 3;          // the instrument answers on COM3
 
+// The start settings with `count` channels.
+inline TSettings Channels(int count) {
+  TSettings s = StartSettings();
+  s.ChannelCount = count;
+  return s;
+}
+
 // The program with its windows, the accelerated clock from 2024-03-05 10:15:00, and the
 // simulator of the edition's instrument chain on COM3.
 class MeasuringTest : public FormTest {
@@ -28,7 +35,7 @@ class MeasuringTest : public FormTest {
     FormTest::SetUp();
     start_ = ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 0)));
     clock_ = std::make_unique<THoldingClock>(start_, kFactor);
-    SetClock(clock_.get());
+    UseClock(*clock_);
   }
   void TearDown() override {
     clock_->Release();  // a test that failed while holding a pause must not keep the thread there
@@ -44,6 +51,7 @@ class MeasuringTest : public FormTest {
     sim_ = std::make_unique<TSimulator>(simArgs);
     ASSERT_TRUE(sim_->Ready()) << sim_->Output();
     SetPortResolver(SingleDeviceResolver(kPort, sim_->LinkPath()));
+    inUse_->PaceWith(program_.State, sim_->RecordPath(), sim_->LinkPath());
     WriteConfig(settings);
     ASSERT_EQ(Start(), 0);
   }
@@ -57,6 +65,7 @@ class MeasuringTest : public FormTest {
     simArgs.insert(simArgs.begin(), {"--chain", Edition().AddressedMeters ? "addressed" : "switched"});
     sim_ = std::make_unique<TSimulator>(simArgs, link);
     ASSERT_TRUE(sim_->Ready()) << sim_->Output();
+    inUse_->PaceWith(program_.State, sim_->RecordPath(), sim_->LinkPath());
   }
 
   static bool WaitUntil(const std::function<bool()>& done, int realMs = 20000) {
@@ -73,8 +82,15 @@ class MeasuringTest : public FormTest {
   // Before Measure: measuring runs `factor` times as fast as real time, the program's clock going on
   // from where connecting left it.
   void MeasureFaster(double factor) {
-    measureClock_ = std::make_unique<TAcceleratedClock>(clock_->Now(), factor);
-    SetClock(measureClock_.get());
+    measureClock_ = std::make_unique<TPacedClock>(clock_->Now(), factor);
+    UseClock(*measureClock_);
+  }
+
+  // The program's clock from now on, paced against the simulator (see TPacedClock).
+  void UseClock(TPacedClock& clock) {
+    inUse_ = &clock;
+    if (sim_) clock.PaceWith(program_.State, sim_->RecordPath(), sim_->LinkPath());
+    SetClock(&clock);
   }
 
   QString Caption() { return Find<QPushButton>(Form1(), "OpenComm")->text(); }
@@ -103,6 +119,7 @@ class MeasuringTest : public FormTest {
 
   double start_ = 0;
   std::unique_ptr<THoldingClock> clock_;
-  std::unique_ptr<TAcceleratedClock> measureClock_;
+  std::unique_ptr<TPacedClock> measureClock_;  // outlives the program's threads
+  TPacedClock* inUse_ = nullptr;
   std::unique_ptr<TSimulator> sim_;
 };

@@ -22,12 +22,6 @@
 
 namespace {
 
-TSettings Channels(int count) {
-  TSettings s = StartSettings();
-  s.ChannelCount = count;
-  return s;
-}
-
 struct FamilyCase {
   const char* family;
   const char* name;
@@ -37,16 +31,16 @@ struct FamilyCase {
 // The fixture's clock, but the first pause that begins while `holdWhen` is true lasts an hour of
 // real time, so only a suspension ends it: the test acts at a known point of a pass, however fast
 // the machine runs the passes. Pauses call RealFor under the run control's lock, so it never blocks.
-class THoldingClock : public TAcceleratedClock {
+class TLongPauseClock : public TPacedClock {
  public:
-  THoldingClock(double start, std::function<bool()> holdWhen)
-      : TAcceleratedClock(start, kFactor), holdWhen_(std::move(holdWhen)) {}
+  TLongPauseClock(double start, std::function<bool()> holdWhen)
+      : TPacedClock(start, kFactor), holdWhen_(std::move(holdWhen)) {}
   std::chrono::nanoseconds RealFor(long long ms) override {
     if (!holding_ && holdWhen_()) {
       holding_ = true;
       return std::chrono::hours(1);
     }
-    return TAcceleratedClock::RealFor(ms);
+    return TPacedClock::RealFor(ms);
   }
   bool Holding() const { return holding_; }
 
@@ -82,13 +76,15 @@ INSTANTIATE_TEST_SUITE_P(Families, ConnectFamilyTest,
 // The fixture's clock, noting every pause with the command last put to the port before it: the
 // pauses' places between the commands on the program's own terms, whatever the machine's speed.
 // Pauses come from one thread at a time (the scan's), which also puts the commands.
-class TPauseLog : public TAcceleratedClock {
+class TPauseLog : public TPacedClock {
  public:
-  TPauseLog(double start, const TLoggerState& state) : TAcceleratedClock(start, kFactor), state_(state) {}
+  TPauseLog(double start, const TLoggerState& state) : TPacedClock(start, kFactor), state_(state) {}
   std::chrono::nanoseconds RealFor(long long ms) override {
-    std::lock_guard lock(mutex_);
-    pauses_.emplace_back(ms, std::string(state_.CommandBuffer.data()));
-    return TAcceleratedClock::RealFor(ms);
+    {
+      std::lock_guard lock(mutex_);
+      pauses_.emplace_back(ms, std::string(state_.CommandBuffer.data()));
+    }
+    return TPacedClock::RealFor(ms);
   }
   std::vector<std::pair<long long, std::string>> Pauses() {
     std::lock_guard lock(mutex_);
@@ -104,8 +100,8 @@ class TPauseLog : public TAcceleratedClock {
 TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
   auto owned = std::make_unique<TPauseLog>(start_, program_.State);
   TPauseLog& pauses = *owned;
-  measureClock_ = std::move(owned);  // outlives the program's threads
-  SetClock(&pauses);
+  measureClock_ = std::move(owned);
+  UseClock(pauses);
   StartWith({});
   ASSERT_TRUE(Connect());
   ASSERT_TRUE(sim_->WaitForRecords(Edition().AddressedMeters ? 1 : 3));
@@ -223,9 +219,13 @@ TEST_F(MeasuringTest, AlarmsColourTheFieldsAndDriveTheLabel) {
   EXPECT_EQ(ValueField(Form1(), 2)->palette().color(QPalette::Text), QColor(255, 255, 255));
   EXPECT_TRUE(Find<QLabel>(Form1(), "Label6")->isVisibleTo(&Form1()));
   if (!Edition().AddressedMeters) {
-    std::vector<std::string> c = sim_->Commands();
-    EXPECT_EQ(std::count(c.begin() + long(before), c.end(), "01B-0100\\r") >= 2, true);
-    EXPECT_EQ(std::count(c.begin() + long(before), c.end(), "01B+2000\\r"), 0);
+    // The simulator records a command a moment after the program sent it.
+    const auto alarmCommands = [&](const char* command) {
+      const std::vector<std::string> c = sim_->Commands();
+      return std::count(c.begin() + long(before), c.end(), command);
+    };
+    EXPECT_TRUE(WaitUntil([&] { return alarmCommands("01B-0100\\r") >= 2; }));
+    EXPECT_EQ(alarmCommands("01B+2000\\r"), 0);
   }
 }
 
@@ -234,14 +234,14 @@ TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
   ASSERT_TRUE(Connect());
   // Suspend in the middle of the second row: the pass of channel 2 holds still in its pause.
   const QString log = Path(QStringLiteral("talvek1.txt"));
-  auto owned = std::make_unique<THoldingClock>(clock_->Now(), [log] {
+  auto owned = std::make_unique<TLongPauseClock>(clock_->Now(), [log] {
     QFile f(log);
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     return bytes.count("\r\n") >= 4 && bytes.endsWith("+0020.0\t");
   });
-  THoldingClock& holding = *owned;
-  measureClock_ = std::move(owned);  // outlives the measurement thread
-  SetClock(&holding);
+  TLongPauseClock& holding = *owned;
+  measureClock_ = std::move(owned);
+  UseClock(holding);
   Press();
   ASSERT_TRUE(WaitUntil([&] { return holding.Holding(); }, 60000));
   Press();

@@ -1,74 +1,12 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <thread>
 
 #include "device/commands.h"
 #include "measuring_fixture.h"
 #include "ui/chart/chart.h"
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-// The accelerated clock, but the wait for a reply keeps pace with the simulator: it lasts until the
-// simulator has recorded the query and, when its faults left the reply alone, until the reply is on
-// the port. So whether a reading comes through is the simulator's doing, not the machine's speed.
-// Only the measurement thread calls RealFor (the program's reply wait), so it may read the port
-// and the command that thread sent.
-class TPacedClock : public TAcceleratedClock {
- public:
-  TPacedClock(double start, double factor, const TLoggerState& state, const std::string& record)
-      : TAcceleratedClock(start, factor),
-        state_(state),
-        record_(::open(record.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~TPacedClock() override { ::close(record_); }
-
-  std::chrono::nanoseconds RealFor(long long ms) override {
-    if (ms == kQueryPauseMs) KeepPace();
-    return TAcceleratedClock::RealFor(ms);
-  }
-
- private:
-  static constexpr auto kGiveUp = std::chrono::seconds(2);  // only a query that never left waits this long
-
-  void KeepPace() {
-    std::string sent(state_.CommandBuffer.data());
-    if (!sent.ends_with('\r')) return;
-    sent = sent.substr(0, sent.size() - 1) + "\\r";  // as the record writes it
-    const auto giveUp = SteadyClock::now() + kGiveUp;
-    std::optional<std::string> fault;
-    while (!(fault = NextRecordOf(sent)) && SteadyClock::now() < giveUp)
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    if (!fault || !fault->empty()) return;
-    pollfd p{state_.PortHandle.load(), POLLIN, 0};
-    if (p.fd >= 0) ::poll(&p, 1, int(std::chrono::milliseconds(kGiveUp).count()));
-  }
-
-  // The fault field of the next recorded command equal to `command`, skipping others (a query lost
-  // while the adapter was out has none); nothing when it is not recorded yet.
-  std::optional<std::string> NextRecordOf(const std::string& command) {
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(record_, buffer, sizeof buffer)) > 0;) unread_.append(buffer, size_t(n));
-    for (size_t end; (end = unread_.find('\n')) != std::string::npos;) {
-      const std::string line = unread_.substr(0, end);
-      unread_.erase(0, end + 1);
-      const size_t tab = line.find('\t');
-      const size_t faultTab = line.find('\t', tab + 1);
-      if (line.substr(tab + 1, faultTab - tab - 1) != command) continue;
-      return faultTab == std::string::npos ? std::string() : line.substr(faultTab + 1);
-    }
-    return std::nullopt;
-  }
-
-  const TLoggerState& state_;
-  int record_;
-  std::string unread_;  // of the record, past the last whole line taken
-};
 
 // Runs the program for a long stretch of accelerated time against an instrument that misbehaves:
 // silent, late and garbage replies at random, and the adapter pulled out and plugged in again.
@@ -100,8 +38,8 @@ TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
   // Connecting at the fixture's pace, then measuring with pauses 100 000 times shorter: the wait for
   // a reply keeps pace with the simulator, so the pauses only need to be short.
   ASSERT_TRUE(Connect());
-  fast_ = std::make_unique<TPacedClock>(clock_->Now(), 100000.0, program_.State, sim_->RecordPath());
-  SetClock(fast_.get());
+  fast_ = std::make_unique<TPacedClock>(clock_->Now(), 100000.0);
+  UseClock(*fast_);
   Press();
   const int rows = (Passes() + 8) / 9;
   int unplugs = 0;

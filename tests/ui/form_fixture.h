@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QThread>
 
 #include "files/config_file.h"
+#include "frame/date_time.h"
 #include "frame/settings.h"
 #include "support/form_controls.h"
 #include "support/scripted_dialogs.h"
@@ -17,6 +19,9 @@
 #include "ui/measuring.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
+
+// A time of 2024-03-05, the day the logs of these tests were written.
+inline double On(int h, int m, int s) { return ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(h, m, s))); }
 
 // Starts the program's windows in a temporary working directory, with a config.nexo written from
 // `settings` (or none), and the dialogs answered by a script.

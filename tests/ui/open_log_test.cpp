@@ -15,7 +15,6 @@
 
 namespace {
 
-double On(int h, int m, int s) { return ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(h, m, s))); }
 double Seconds(int h, int m, int s) { return (h * 3600 + m * 60 + s) / 86400.0; }
 
 QByteArray Row(int number, double now, const std::vector<const char*>& values, char letter = 'N') {

@@ -16,7 +16,6 @@
 
 namespace {
 
-double On(int h, int m, int s) { return ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(h, m, s))); }
 
 // The page box of a PDF: width and height in points.
 QSizeF MediaBox(const QByteArray& pdf) {

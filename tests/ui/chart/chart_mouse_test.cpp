@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kDay = 45292;  // 2024-01-01
-constexpr double kMinute = 1.0 / 1440;
+constexpr double kOneMinute = 1.0 / 1440;
 
 // A shown chart with two lines over one day: line 1 a reading every minute (value: the minute of
 // the day / 10), line 2 every ten minutes, line 3 hidden; time axis one day, temperature 0..150.
@@ -27,8 +27,8 @@ class ChartMouse : public ::testing::Test {
  protected:
   void SetUp() override {
     for (int line : {1, 2, 3}) chart_.SetLineVisible(line, line != 3);
-    for (int m = 0; m < 1440; ++m) chart_.AddPoint(1, kDay + m * kMinute, m / 10.0);
-    for (int m = 0; m < 1440; m += 10) chart_.AddPoint(2, kDay + m * kMinute, 150 - m / 10.0);
+    for (int m = 0; m < 1440; ++m) chart_.AddPoint(1, kDay + m * kOneMinute, m / 10.0);
+    for (int m = 0; m < 1440; m += 10) chart_.AddPoint(2, kDay + m * kOneMinute, 150 - m / 10.0);
     chart_.AddPoint(3, kDay + 0.5, 77);
     chart_.SetLineTitle(1, QStringLiteral("Kiln"));
     chart_.SetLineTitle(2, QStringLiteral("Flue"));
@@ -255,8 +255,8 @@ TEST_F(ChartMouse, ReadOutShowsTheTimeAndEachShownLinesNearestValueInItsColour) 
   EXPECT_EQ(shown.date(), QDate(2024, 1, 1));
   EXPECT_EQ(shown.time().hour(), 10);
   // Nearest by a search of every point: line 1 every minute, line 2 every ten minutes.
-  const int minute = int(std::lround((time - kDay) / kMinute));
-  const int tenth = int(std::lround((time - kDay) / (10 * kMinute))) * 10;
+  const int minute = int(std::lround((time - kDay) / kOneMinute));
+  const int tenth = int(std::lround((time - kDay) / (10 * kOneMinute))) * 10;
   EXPECT_EQ(readout.Lines()[1].Text, QString("Kiln: %1").arg(QLocale().toString(minute / 10.0, 'f', 1)));
   EXPECT_EQ(readout.Lines()[2].Text, QString("Flue: %1").arg(QLocale().toString(150 - tenth / 10.0, 'f', 1)));
   EXPECT_EQ(readout.Lines()[2].Colour, QColor(0, 0, 255));
