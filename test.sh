@@ -14,6 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 jobs=$(nproc)
+# Most tests wait on a pseudo-terminal, a pause or a window far more than they compute, and none
+# depends on the machine's speed: four run per processor.
+test_jobs=$((4 * jobs))
 export QT_QPA_PLATFORM=offscreen
 long="soak|proof|kill|packaging"  # ctest label patterns: "proof" takes proof-soak too
 
@@ -26,7 +29,7 @@ tests() {  # build-dir what ctest-args...
   local dir=$1 what=$2
   shift 2
   step "$what"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") || failed "$what (the failing tests are above)"
+  (cd "$dir" && ctest --output-on-failure -j"$test_jobs" "$@") || failed "$what (the failing tests are above)"
 }
 
 step "normal build"
