@@ -2,6 +2,11 @@
 
 #include <QString>
 
+// The program's texts, here and where a file layout holds them (files/config_file.cpp,
+// files/log_file.cpp), keep their spelling exactly, the misspellings "Mulichannel", "Mesuring",
+// "Identifing" and "tempetraury" included: users' files, scripts that read them and users' habits
+// rely on these texts as they are.
+
 // Picks the text of the build's language (both given as UTF-8).
 QString Tr(const char* english, const char* polish);
 
