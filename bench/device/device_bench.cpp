@@ -37,7 +37,7 @@ struct TPty {
 void BM_SendCommandAndReadAvailable(benchmark::State& bench) {
   TPty pty;
   SetPortResolver([&](int) { return pty.Device; });
-  TLoggerState state;
+  TPortState state;
   OpenPort(state, 1);
   if (!PortIsOpen(state)) bench.SkipWithError("cannot open the pseudo-terminal");
   const char reply[] = "+0023.5\r";
@@ -46,7 +46,7 @@ void BM_SendCommandAndReadAvailable(benchmark::State& bench) {
     [[maybe_unused]] ssize_t n = ::write(pty.Master, reply, sizeof reply - 1);
     PutCommand(state, kAlarmOffCommand);
     if (SendCommand(state) != TSendResult::Sent) bench.SkipWithError("send failed");
-    pollfd p{state.PortHandle, POLLIN, 0};
+    pollfd p{state.Port.Handle(), POLLIN, 0};
     ::poll(&p, 1, 1000);
     benchmark::DoNotOptimize(ReadAvailable(state, kBufferSize));
     n = ::read(pty.Master, line, sizeof line);  // what the meter received
@@ -59,7 +59,7 @@ BENCHMARK(BM_SendCommandAndReadAvailable);
 void BM_ReadAvailableNothingWaiting(benchmark::State& bench) {
   TPty pty;
   SetPortResolver([&](int) { return pty.Device; });
-  TLoggerState state;
+  TPortState state;
   OpenPort(state, 1);
   for (auto _ : bench) benchmark::DoNotOptimize(ReadAvailable(state, kBufferSize));
   ClosePort(state);
@@ -72,7 +72,7 @@ BENCHMARK(BM_ReadAvailableNothingWaiting);
 void BM_OpenQueryCloseMissingPort(benchmark::State& bench) {
   const std::string path = bench.range(0) ? "/dev/thermolog-no-such-tty" : "";
   SetPortResolver([&](int) { return path; });
-  TLoggerState state;
+  TPortState state;
   for (auto _ : bench) {
     OpenPort(state, 1);
     PutCommand(state, kIdentifyCommand);
@@ -88,7 +88,7 @@ BENCHMARK(BM_OpenQueryCloseMissingPort)->Arg(0)->Arg(1);
 void BM_OpenCloseRealPort(benchmark::State& bench) {
   TPty pty;
   SetPortResolver([&](int) { return pty.Device; });
-  TLoggerState state;
+  TPortState state;
   for (auto _ : bench) {
     OpenPort(state, 1);
     ClosePort(state);

@@ -17,17 +17,17 @@ namespace {
 inline constexpr int kSwitchedChainPauseMs = 2000;
 inline constexpr int kEndOfPassPauseMs = 500;
 
-void ClearReply(TLoggerState& s) { s.ReplyBuffer.fill(0); }
+void ClearReply(TPortState& s) { s.ReplyBuffer.fill(0); }
 
 // Sends a command unless the user has ended the program meanwhile.
 TSendResult Send(TCycle& c, const char* command) {
   if (c.Control.StopRequested()) return TSendResult::Failed;
-  PutCommand(c.State, command);
-  return SendCommand(c.State);
+  PutCommand(c.Port, command);
+  return SendCommand(c.Port);
 }
 
 // An adapter that was pulled out may come back as the same device: open it again, quietly.
-void ReopenIfVanished(TLoggerState& s) {
+void ReopenIfVanished(TPortState& s) {
   if (!PortIsOpen(s) || PortVanished(s)) ReopenPort(s);
 }
 
@@ -54,6 +54,7 @@ void RecomputePeriod(TLoggerState& s, const TSettings& settings) {
 
 bool MeasurePass(TCycle& c) {
   TLoggerState& s = c.State;
+  TPortState& port = c.Port;
   const TDisplayCalls& d = c.Display;
   std::uint64_t stretch = 0;
   if (!s.Running || !c.Control.SafePoint(&stretch)) return false;
@@ -74,23 +75,24 @@ bool MeasurePass(TCycle& c) {
   // count has changed since, it may name another channel. The switch gets the pause below to settle,
   // and what it answers is discarded with the stale input.
   if (Edition().AddressedMeters) {
-    s.QueryCommand = QueryFor(channel);
-  } else if (std::string_view(s.SelectCommand) != SwitchFor(channel)) {
-    s.SelectCommand = SwitchFor(channel);
-    Send(c, s.SelectCommand);
+    port.QueryCommand = QueryFor(channel);
+  } else if (std::string_view(port.SelectCommand) != SwitchFor(channel)) {
+    port.SelectCommand = SwitchFor(channel);
+    Send(c, port.SelectCommand);
   }
   if (!Edition().AddressedMeters && !c.Control.Pause(kSwitchedChainPauseMs)) return false;
 
-  ReopenIfVanished(s);
-  if (ReadAvailable(s, kBufferSize)) ClearReply(s);  // stale input: the meter's answer to an alarm command
+  ReopenIfVanished(port);
+  if (ReadAvailable(port, kBufferSize))
+    ClearReply(port);  // stale input: the meter's answer to an alarm command
 
   settings = c.Settings.Get();
   if (!c.Control.Pause(1000LL * settings.DelaySeconds)) return false;
   d.Post([d] { d.ShowDelay(); });
 
   // A short reply must not carry bytes of an earlier one into its value text.
-  ClearReply(s);
-  const TSendResult sent = Send(c, s.QueryCommand);
+  ClearReply(port);
+  const TSendResult sent = Send(c, port.QueryCommand);
   if (!c.Control.Pause(kQueryPauseMs)) return false;
 
   // From here to the log write the pass runs as one unit: no suspension falls inside it. Its
@@ -106,14 +108,14 @@ bool MeasurePass(TCycle& c) {
   }
   settings = c.Settings.Get();
 
-  const bool answered = sent == TSendResult::Sent && ReadAvailable(s, kBufferSize);
+  const bool answered = sent == TSendResult::Sent && ReadAvailable(port, kBufferSize);
   if (!answered) {
     shown.push_back([d] { d.Beep(); });
-    ClearReply(s);
+    ClearReply(port);
     piece.Value = PlaceholderField();
   } else {
-    Normalise(s.ReplyBuffer, s.ReplyFix);
-    const std::string text = ValueText(s.ReplyBuffer);
+    Normalise(port.ReplyBuffer, port.ReplyFix);
+    const std::string text = ValueText(port.ReplyBuffer);
     s.LastValue = Temperature(text);
     if (channel == 1) {
       ++s.RowNumber;
@@ -160,12 +162,12 @@ bool MeasurePass(TCycle& c) {
 
   const int next = channel == s.ChannelCount ? 1 : channel + 1;
   if (Edition().AddressedMeters) {
-    s.QueryCommand = QueryFor(next);
+    port.QueryCommand = QueryFor(next);
     s.CurrentChannel = channel + 1;
   } else {
-    s.SelectCommand = SwitchFor(next);
+    port.SelectCommand = SwitchFor(next);
     s.CurrentChannel = channel + 1;
-    Send(c, s.SelectCommand);
+    Send(c, port.SelectCommand);
   }
   return c.Control.Pause(kEndOfPassPauseMs);
 }

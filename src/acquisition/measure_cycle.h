@@ -5,6 +5,7 @@
 
 #include "acquisition/display.h"
 #include "acquisition/run_control.h"
+#include "device/serial_port.h"
 #include "files/log_appender.h"
 #include "frame/logger_state.h"
 #include "frame/settings.h"
@@ -12,6 +13,7 @@
 // Everything the measurement thread works with for the life of the run.
 struct TCycle {
   TLoggerState& State;
+  TPortState& Port;
   const TSettingsSnapshot& Settings;
   TRunControl& Control;
   TDisplayCalls Display;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/logger_state.h"
+#include "device/serial_port.h"
 
 // The instruments' command set: every text the program sends, the pause that follows each, and the
 // reading of a meter's reply. Commands are two address digits, a letter, an argument and "\r".
@@ -46,7 +46,7 @@ const char* SwitchFor(int channel);
 
 // Copies `text` and its terminating zero into `CommandBuffer` (at most 64 characters are taken;
 // nullptr puts the empty text). The bytes behind the zero keep their contents.
-void PutCommand(TLoggerState& state, const char* text);
+void PutCommand(TPortState& state, const char* text);
 
 // What the log records in place of the value of a query that got no reply.
 inline constexpr const char* kMissingValue = "?0000.0";

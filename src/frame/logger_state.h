@@ -5,13 +5,6 @@
 #include <atomic>
 #include <mutex>
 
-// How every reply of the identified instrument is normalised before its value is read.
-enum TReplyFix { rfNone, rfInsertPoint, rfDropFirst };
-
-inline constexpr int kBufferSize = 65;
-inline constexpr int kNoPort = 0;        // no port was ever opened
-inline constexpr int kInvalidPort = -1;  // the latest open failed (or the port was closed)
-
 // A text that the user-interface thread may replace while the measurement thread reads it.
 class TSharedText {
  public:
@@ -34,14 +27,6 @@ class TSharedText {
 // thread. Fields that both threads touch while measuring are atomic (or a TSharedText); the others
 // belong to one thread at a time (the scan's thread until Measure, the measurement thread after).
 struct TLoggerState {
-  // Serial exchange.
-  std::atomic<int> PortHandle{kNoPort};  // file descriptor of the open port, or kNoPort/kInvalidPort
-  std::array<char, kBufferSize> CommandBuffer{};
-  std::array<char, kBufferSize> ReplyBuffer{};
-  TReplyFix ReplyFix = rfNone;
-  const char* QueryCommand = "01t?\r";
-  const char* SelectCommand = "02K01\r";
-
   // Measurement loop.
   std::atomic<bool> Running{false};
   int CurrentChannel = 0;

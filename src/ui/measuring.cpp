@@ -90,7 +90,7 @@ void TMeasuring::Connect() {
       inbox_.Post([form, port, device] { form->statusBar()->showMessage(TryingPortText(port, device)); });
     };
     hooks.Pause = [this](long long ms) { return scanControl_.Pause(ms); };
-    scanResult_ = ScanPorts(p_.State, Edition().AddressedMeters, hooks);
+    scanResult_ = ScanPorts(p_.Port, Edition().AddressedMeters, hooks);
     if (scanResult_.Cancelled) return;
     inbox_.Post([this] { ConnectFinished(); });
   });
@@ -102,17 +102,18 @@ void TMeasuring::ConnectFinished() {
   const TScanResult result = scanResult_;
   TForm1& f = *p_.Form1;
   TLoggerState& s = p_.State;
+  TPortState& port = p_.Port;
   f.OpenComm->setEnabled(true);
   f.Otwrz1->setEnabled(true);
   f.statusBar()->clearMessage();
   if (result.Found) {
-    const QString name = QString::fromLatin1(ReplyText(s.ReplyBuffer).data());
+    const QString name = QString::fromLatin1(ReplyText(port.ReplyBuffer).data());
     Dialogs().Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
     QString error = CanAppend(s.LogFileName.Get());
     if (error.isEmpty()) {
       if (!Edition().AddressedMeters) {
-        PutCommand(s, kIdentifiedCommand);
-        SendCommand(s);
+        PutCommand(port, kIdentifiedCommand);
+        SendCommand(port);
         SleepMs(kIdentifiedPauseMs);
       }
       const QByteArray header = HeaderLines(Clock().Now(), p_.Form3->Edit29->text());
@@ -124,7 +125,7 @@ void TMeasuring::ConnectFinished() {
     } else {
       Dialogs().Message(&f, QCoreApplication::applicationName(), error);
       // A port left open here could never be found by the next Connect.
-      ClosePort(s);
+      ClosePort(port);
       return;
     }
   } else {
@@ -132,19 +133,20 @@ void TMeasuring::ConnectFinished() {
                       Tr("Device not responding ", "Urządzenie nie odpowiada "));
   }
   f.Chart1->SetAxisAutomatic(TAxis::Bottom, false);
-  s.CommandBuffer.fill(0);
-  s.ReplyBuffer.fill(0);
+  port.CommandBuffer.fill(0);
+  port.ReplyBuffer.fill(0);
 }
 
 void TMeasuring::Measure() {
   TForm1& f = *p_.Form1;
   TLoggerState& s = p_.State;
-  if (s.PortHandle == kNoPort) {
+  if (p_.Port.Port.Handle() == kNoPort) {
     Dialogs().Message(&f, QStringLiteral("Error !"), QStringLiteral("Wrong name of port or not active "));
   } else {
     const double now = Clock().Now();
     s.MeasureStart = now;
-    cycle_ = std::unique_ptr<TCycle>(new TCycle{s, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
+    cycle_ = std::unique_ptr<TCycle>(
+        new TCycle{s, p_.Port, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
     cycle_->Display.RowWork = [this] { RowWork(p_); };
     cycle_->Log.KnowHeader(header_);  // the log may be gone before the first pass
     // From here on the port and the buffers belong to the measurement thread.
@@ -217,5 +219,5 @@ void TMeasuring::Shutdown() {
   // is abandoned. What is left of the work in hand is short and bounded.
   if (scanThread_.joinable()) scanThread_.join();
   if (measureThread_.joinable()) measureThread_.join();
-  CloseAllPorts(p_.State);
+  CloseAllPorts(p_.Port);
 }

@@ -122,7 +122,7 @@ TEST(Commands, FixedTextsAndPauses) {
 }
 
 TEST(Commands, PutCommandCopiesTheTextAndItsZero) {
-  TLoggerState state;
+  TPortState state;
   state.CommandBuffer.fill('x');
   PutCommand(state, "01A+0001\r");
   EXPECT_EQ(std::string(state.CommandBuffer.data(), 11), "01A+0001\r\0x"s);

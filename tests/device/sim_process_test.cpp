@@ -50,12 +50,12 @@ class SimPort {
   // The reply to `query`: sends it and takes `length` bytes once they all arrived.
   std::string Ask(const char* query, int length) {
     if (Send(query) != TSendResult::Sent) return "<not sent>";
-    if (!WaitForWaiting(State.PortHandle, length, 3000)) return "<no reply>";
+    if (!WaitForWaiting(State.Port.Handle(), length, 3000)) return "<no reply>";
     State.ReplyBuffer.fill(0);
     ReadAvailable(State, kBufferSize);
     return std::string(State.ReplyBuffer.data(), size_t(length));
   }
-  TLoggerState State;
+  TPortState State;
 };
 
 TEST(Simulator, AddressedChainAnswersInEachFamily) {
@@ -76,7 +76,7 @@ TEST(Simulator, AddressedChainAnswersInEachFamily) {
     EXPECT_EQ(port.Ask(QueryFor(1), int(std::strlen(c.One))), c.One);
     EXPECT_EQ(port.Ask(QueryFor(2), int(std::strlen(c.Two))), c.Two);
     EXPECT_EQ(port.Ask(QueryFor(9), int(std::strlen(c.Nine))), c.Nine);
-    EXPECT_EQ(Waiting(port.State.PortHandle), 0);
+    EXPECT_EQ(Waiting(port.State.Port.Handle()), 0);
   }
 }
 
@@ -93,7 +93,7 @@ TEST(Simulator, SwitchedChainAnswersTheSelectedChannelOnly) {
   // Had any of the commands above been answered, its bytes would come before these.
   EXPECT_EQ(port.Ask(QueryFor(1), 8), "+0081.2\r");
   ASSERT_TRUE(sim.WaitForRecords(8));
-  EXPECT_EQ(Waiting(port.State.PortHandle), 0);
+  EXPECT_EQ(Waiting(port.State.Port.Handle()), 0);
 }
 
 TEST(Simulator, SilentAndLateChannels) {
@@ -106,8 +106,8 @@ TEST(Simulator, SilentAndLateChannels) {
   const auto start = SteadyClock::now();
   EXPECT_EQ(port.Send(QueryFor(2)), TSendResult::Sent);
   ASSERT_TRUE(sim.WaitForRecords(3));
-  EXPECT_EQ(Waiting(port.State.PortHandle), 0) << "a late reply came at once";
-  ASSERT_TRUE(WaitForWaiting(port.State.PortHandle, 8, 5000));
+  EXPECT_EQ(Waiting(port.State.Port.Handle()), 0) << "a late reply came at once";
+  ASSERT_TRUE(WaitForWaiting(port.State.Port.Handle(), 8, 5000));
   EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_TRUE(ReadAvailable(port.State, kBufferSize));
   EXPECT_EQ(std::string(port.State.ReplyBuffer.data(), 8), "+0022.0\r");
@@ -141,7 +141,7 @@ TEST(Simulator, RecordsFaultsAndAnsweredCommandsAfterTheirReply) {
   TSimulator sim({"--faults", "3:0.5:60000"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
   SimPort port(sim);
-  const int fd = port.State.PortHandle;
+  const int fd = port.State.Port.Handle();
   std::set<std::string> faults;
   for (size_t i = 0; i < 40; ++i) {
     ASSERT_EQ(port.Send(QueryFor(1)), TSendResult::Sent);

@@ -61,9 +61,9 @@ TEST_P(ConnectFamilyTest, IdentifiesTheFamilyAndWritesTheHeader) {
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_EQ(dialogs_.Messages()[0].Caption, Tr("Identifing device  :", "Znaleziono  :"));
   EXPECT_EQ(dialogs_.Messages()[0].Text, QString::fromLatin1(c.name));
-  EXPECT_EQ(program_.State.ReplyFix, c.fix);
-  for (char b : program_.State.ReplyBuffer) ASSERT_EQ(b, 0);
-  for (char b : program_.State.CommandBuffer) ASSERT_EQ(b, 0);
+  EXPECT_EQ(program_.Port.ReplyFix, c.fix);
+  for (char b : program_.Port.ReplyBuffer) ASSERT_EQ(b, 0);
+  for (char b : program_.Port.CommandBuffer) ASSERT_EQ(b, 0);
   EXPECT_EQ(Log(), HeaderLines(clock_->Now(), QStringLiteral("56")));
   EXPECT_FALSE(Form1().Chart1->AxisAutomatic(TAxis::Bottom));
 }
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ConnectFamilyTest,
 // Pauses come from one thread at a time (the scan's), which also puts the commands.
 class TPauseLog : public TAcceleratedClock {
  public:
-  TPauseLog(double start, const TLoggerState& state) : TAcceleratedClock(start, kFactor), state_(state) {}
+  TPauseLog(double start, const TPortState& state) : TAcceleratedClock(start, kFactor), state_(state) {}
   std::chrono::nanoseconds RealFor(long long ms) override {
     std::lock_guard lock(mutex_);
     pauses_.emplace_back(ms, std::string(state_.CommandBuffer.data()));
@@ -93,13 +93,13 @@ class TPauseLog : public TAcceleratedClock {
   }
 
  private:
-  const TLoggerState& state_;
+  const TPortState& state_;
   std::mutex mutex_;  // the scan's thread notes, the test's reads
   std::vector<std::pair<long long, std::string>> pauses_;
 };
 
 TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
-  auto owned = std::make_unique<TPauseLog>(start_, program_.State);
+  auto owned = std::make_unique<TPauseLog>(start_, program_.Port);
   TPauseLog& pauses = *owned;
   measureClock_ = std::move(owned);  // outlives the program's threads
   SetClock(&pauses);

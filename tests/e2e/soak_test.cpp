@@ -22,7 +22,7 @@ using SteadyClock = std::chrono::steady_clock;
 // and the command that thread sent.
 class TPacedClock : public TAcceleratedClock {
  public:
-  TPacedClock(double start, double factor, const TLoggerState& state, const std::string& record)
+  TPacedClock(double start, double factor, const TPortState& state, const std::string& record)
       : TAcceleratedClock(start, factor),
         state_(state),
         record_(::open(record.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -45,7 +45,7 @@ class TPacedClock : public TAcceleratedClock {
     while (!(fault = NextRecordOf(sent)) && SteadyClock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     if (!fault || !fault->empty()) return;
-    pollfd p{state_.PortHandle.load(), POLLIN, 0};
+    pollfd p{state_.Port.Handle(), POLLIN, 0};
     if (p.fd >= 0) ::poll(&p, 1, int(std::chrono::milliseconds(kGiveUp).count()));
   }
 
@@ -65,7 +65,7 @@ class TPacedClock : public TAcceleratedClock {
     return std::nullopt;
   }
 
-  const TLoggerState& state_;
+  const TPortState& state_;
   int record_;
   std::string unread_;  // of the record, past the last whole line taken
 };
@@ -100,7 +100,7 @@ TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
   // Connecting at the fixture's pace, then measuring with pauses 100 000 times shorter: the wait for
   // a reply keeps pace with the simulator, so the pauses only need to be short.
   ASSERT_TRUE(Connect());
-  fast_ = std::make_unique<TPacedClock>(clock_->Now(), 100000.0, program_.State, sim_->RecordPath());
+  fast_ = std::make_unique<TPacedClock>(clock_->Now(), 100000.0, program_.Port, sim_->RecordPath());
   SetClock(fast_.get());
   Press();
   const int rows = (Passes() + 8) / 9;

@@ -45,8 +45,8 @@ TEST_F(StartupTest, EmptiesTheLogAndStartsInTheEditionsTexts) {
   EXPECT_EQ(s.CurrentChannel, 0);
   EXPECT_EQ(s.ChannelCount, 0);
   EXPECT_EQ(s.LogFileName.Get(), QStringLiteral("talvek1.txt"));
-  EXPECT_STREQ(s.QueryCommand, "01t?\r");
-  EXPECT_EQ(s.ReplyFix, rfNone);
+  EXPECT_STREQ(program_.Port.QueryCommand, "01t?\r");
+  EXPECT_EQ(program_.Port.ReplyFix, rfNone);
 
   if (Edition().EnglishTexts) {
     EXPECT_EQ(Form1().OpenComm->text(), QStringLiteral("&Connect"));
