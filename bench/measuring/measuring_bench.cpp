@@ -67,11 +67,11 @@ void BM_PassOwnWork(benchmark::State& state) {
   while (p.program.Measuring->Scanning()) ProcessEventsFor(10);
   SetClock(&instant);
 
-  TLoggerState& s = p.program.State;
+  TRunState& s = p.program.State;
   TRunControl control;
   std::mutex logLock;
   TUiInbox inbox(p.program.Form1.get());
-  TCycle cycle{s, p.program.Port, p.program.Settings, control, DisplayOn(*p.program.Form1, inbox), logLock};
+  TCycle cycle{s, p.program.Settings, control, DisplayOn(*p.program.Form1, inbox), logLock};
   cycle.Display.RowWork = nullptr;  // measured with the chart below
   int answered = 0;
   const bool withDisplay = state.range(0) != 0;

@@ -22,8 +22,8 @@ void ClearReply(TPortState& s) { s.ReplyBuffer.fill(0); }
 // Sends a command unless the user has ended the program meanwhile.
 TSendResult Send(TCycle& c, const char* command) {
   if (c.Control.StopRequested()) return TSendResult::Failed;
-  PutCommand(c.Port, command);
-  return SendCommand(c.Port);
+  PutCommand(c.State.Port, command);
+  return SendCommand(c.State.Port);
 }
 
 // An adapter that was pulled out may come back as the same device: open it again, quietly.
@@ -33,28 +33,28 @@ void ReopenIfVanished(TPortState& s) {
 
 }  // namespace
 
-char RowLetter(TLoggerState& s) {
-  switch (s.MarkerState.load()) {
+char RowLetter(TMarkers& m) {
+  switch (m.MarkerState.load()) {
     case 10:
-      s.MarkerState = 11;
+      m.MarkerState = 11;
       return 'P';
     case 15:
-      s.MarkerState = 16;
+      m.MarkerState = 16;
       return 'K';
     default:
       return 'N';
   }
 }
 
-void RecomputePeriod(TLoggerState& s, const TSettings& settings) {
-  s.PeriodMinutesMs = PeriodPartMs(settings.PeriodMinutes, 60000);
-  s.PeriodSecondsMs = PeriodPartMs(settings.PeriodSeconds, 1000);
-  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
+void RecomputePeriod(TPeriod& p, const TSettings& settings, int channelCount) {
+  p.PeriodMinutesMs = PeriodPartMs(settings.PeriodMinutes, 60000);
+  p.PeriodSecondsMs = PeriodPartMs(settings.PeriodSeconds, 1000);
+  p.PeriodWaitMs = PeriodWaitMs(p.PeriodMinutesMs, p.PeriodSecondsMs, channelCount);
 }
 
 bool MeasurePass(TCycle& c) {
-  TLoggerState& s = c.State;
-  TPortState& port = c.Port;
+  TCycleState& s = c.State.Cycle;
+  TPortState& port = c.State.Port;
   const TDisplayCalls& d = c.Display;
   std::uint64_t stretch = 0;
   if (!s.Running || !c.Control.SafePoint(&stretch)) return false;
@@ -102,7 +102,7 @@ bool MeasurePass(TCycle& c) {
   const double rowStart = Clock().Now();
   if (channel == 1) {
     // A row cut short by a lower channel count ends before the next one starts.
-    if (c.RowOpen) piece.OpenRowEnd = RowEnd(RowLetter(s));
+    if (c.RowOpen) piece.OpenRowEnd = RowEnd(RowLetter(c.State.Markers));
     piece.RowStart = RowStart(s.RowNumber, rowStart);
     c.RowOpen = true;
   }
@@ -142,7 +142,7 @@ bool MeasurePass(TCycle& c) {
     if (!Edition().AddressedMeters) Send(c, anyAlarm ? kAlarmOnCommand : kAlarmOffCommand);
   }
   if (channel == s.ChannelCount) {
-    piece.RowEnd = RowEnd(RowLetter(s));
+    piece.RowEnd = RowEnd(RowLetter(c.State.Markers));
     c.RowOpen = false;
   }
 
@@ -151,14 +151,14 @@ bool MeasurePass(TCycle& c) {
   TAppendResult written;
   {
     std::lock_guard lock(c.LogLock);  // Save as copies and switches the log only between passes
-    written = c.Log.Append(s.LogFileName.Get(), piece);
+    written = c.Log.Append(c.State.Files.LogFileName.Get(), piece);
   }
   for (auto& change : shown) d.Post(std::move(change));
   if (!written.NewError.isEmpty()) d.Post([d, error = written.NewError] { d.ShowLogError(error); });
   if (written.Recovered && d.LogRecovered) d.Post([d] { d.LogRecovered(); });
 
-  RecomputePeriod(s, c.Settings.Get());
-  if (channel == s.ChannelCount && !c.Control.Pause(s.PeriodWaitMs)) return false;
+  RecomputePeriod(c.State.Period, c.Settings.Get(), s.ChannelCount);
+  if (channel == s.ChannelCount && !c.Control.Pause(c.State.Period.PeriodWaitMs)) return false;
 
   const int next = channel == s.ChannelCount ? 1 : channel + 1;
   if (Edition().AddressedMeters) {

@@ -23,34 +23,37 @@ class TSharedText {
   QString text_;
 };
 
-// The one record of run-time state (one instance per program run, passed to its users), shared by the user-interface thread and the measurement
-// thread. Fields that both threads touch while measuring are atomic (or a TSharedText); the others
-// belong to one thread at a time (the scan's thread until Measure, the measurement thread after).
-struct TLoggerState {
-  // Measurement loop.
+// The parts of the run-time state that need no device. Which thread owns each part and how it is
+// handed over is told where the parts are held together (acquisition/run_state.h).
+
+// The measurement loop: channel, row, the latest values. Indexed by channel 1..9 (index 0 unused).
+struct TCycleState {
   std::atomic<bool> Running{false};
   int CurrentChannel = 0;
   std::atomic<int> ChannelCount{0};
   int RowNumber = 0;
-
-  // Temperatures and limits, indexed by channel 1..9 (index 0 unused).
   double LastValue = 0.0;
   std::array<double, 10> ChannelValue{};
   std::array<double, 10> HighLimit{};
   std::array<double, 10> LowLimit{};
-
-  // Time points and process markers.
   std::atomic<double> MeasureStart{0.0};
-  double ProcessStart = 0.0;
-  std::atomic<int> MarkerState{0};
+};
 
-  // Measuring period, in milliseconds (64-bit: minutes × 60000 does not fit 32 bits).
+// The process markers: where the detection stands, and when the process began.
+struct TMarkers {
+  std::atomic<int> MarkerState{0};
+  double ProcessStart = 0.0;
+};
+
+// The measuring period, in milliseconds (64-bit: minutes × 60000 does not fit 32 bits).
+struct TPeriod {
   std::atomic<long long> PeriodMinutesMs{0};
   std::atomic<long long> PeriodSecondsMs{0};
   std::atomic<long long> PeriodWaitMs{0};
+};
 
-  // Files.
+// The files' names.
+struct TLogFiles {
   TSharedText LogFileName;
   QString SaveFileName;
-  QString ConfigFileName;
 };

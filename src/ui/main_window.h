@@ -18,14 +18,14 @@ class QPushButton;
 class QSlider;
 class TChart;
 class TForm3;
-struct TLoggerState;
+struct TLogFiles;
 
 // The main window. Controls carry their names as object names, so every Part of the program (and
 // every test) finds them as the user sees them. Arrays are indexed by channel 1..9.
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
-  TForm1(TLoggerState& state, QWidget* parent = nullptr);
+  TForm1(TLogFiles& files, QWidget* parent = nullptr);
 
   void SetSettingsWindow(TForm3* form3) { form3_ = form3; }
 
@@ -94,7 +94,7 @@ class TForm1 : public QMainWindow {
   void BuildMenu();
   void EndProgram();
 
-  TLoggerState& state_;
+  TLogFiles& files_;  // the log this window creates and names in its title
   TForm3* form3_ = nullptr;
   std::array<TColor, 10> unlistedColour_{};  // of a box whose colour is in no entry
 };

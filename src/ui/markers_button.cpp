@@ -30,8 +30,8 @@ void Button1Click(TProgram& p) {
       chart.SetShapeY0(shape, low);
       chart.SetShapeY1(shape, high);
     }
-    if (p.State.MarkerState > 10) chart.SetShapeVisible(kStartShape, true);
-    if (p.State.MarkerState > 14) chart.SetShapeVisible(kStopShape, true);
+    if (p.State.Markers.MarkerState > 10) chart.SetShapeVisible(kStartShape, true);
+    if (p.State.Markers.MarkerState > 14) chart.SetShapeVisible(kStopShape, true);
     chart.SetShapeVisible(kTemperatureShape, true);
     button.setText(Tr("Markers OFF", "Wyłącz markery"));
   } else {

@@ -90,7 +90,7 @@ void TMeasuring::Connect() {
       inbox_.Post([form, port, device] { form->statusBar()->showMessage(TryingPortText(port, device)); });
     };
     hooks.Pause = [this](long long ms) { return scanControl_.Pause(ms); };
-    scanResult_ = ScanPorts(p_.Port, Edition().AddressedMeters, hooks);
+    scanResult_ = ScanPorts(p_.State.Port, Edition().AddressedMeters, hooks);
     if (scanResult_.Cancelled) return;
     inbox_.Post([this] { ConnectFinished(); });
   });
@@ -101,15 +101,15 @@ void TMeasuring::ConnectFinished() {
   scanThread_.join();                   // it has posted its last word
   const TScanResult result = scanResult_;
   TForm1& f = *p_.Form1;
-  TLoggerState& s = p_.State;
-  TPortState& port = p_.Port;
+  TLogFiles& files = p_.State.Files;
+  TPortState& port = p_.State.Port;
   f.OpenComm->setEnabled(true);
   f.Otwrz1->setEnabled(true);
   f.statusBar()->clearMessage();
   if (result.Found) {
     const QString name = QString::fromLatin1(ReplyText(port.ReplyBuffer).data());
     Dialogs().Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
-    QString error = CanAppend(s.LogFileName.Get());
+    QString error = CanAppend(files.LogFileName.Get());
     if (error.isEmpty()) {
       if (!Edition().AddressedMeters) {
         PutCommand(port, kIdentifiedCommand);
@@ -117,7 +117,7 @@ void TMeasuring::ConnectFinished() {
         SleepMs(kIdentifiedPauseMs);
       }
       const QByteArray header = HeaderLines(Clock().Now(), p_.Form3->Edit29->text());
-      error = WriteHeader(s.LogFileName.Get(), header);
+      error = WriteHeader(files.LogFileName.Get(), header);
       if (error.isEmpty()) header_ = header;
     }
     if (error.isEmpty()) {
@@ -139,14 +139,13 @@ void TMeasuring::ConnectFinished() {
 
 void TMeasuring::Measure() {
   TForm1& f = *p_.Form1;
-  TLoggerState& s = p_.State;
-  if (p_.Port.Port.Handle() == kNoPort) {
+  TRunState& s = p_.State;
+  if (s.Port.Port.Handle() == kNoPort) {
     Dialogs().Message(&f, QStringLiteral("Error !"), QStringLiteral("Wrong name of port or not active "));
   } else {
     const double now = Clock().Now();
-    s.MeasureStart = now;
-    cycle_ = std::unique_ptr<TCycle>(
-        new TCycle{s, p_.Port, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
+    s.Cycle.MeasureStart = now;
+    cycle_ = std::unique_ptr<TCycle>(new TCycle{s, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
     cycle_->Display.RowWork = [this] { RowWork(p_); };
     cycle_->Log.KnowHeader(header_);  // the log may be gone before the first pass
     // From here on the port and the buffers belong to the measurement thread.
@@ -186,7 +185,7 @@ void TMeasuring::Zapisz1Click() {
   QString error;
   {
     std::lock_guard lock(logLock_);  // no pass writes while the log is copied and switched
-    error = SaveLogAs(p_.State, chosen);
+    error = SaveLogAs(p_.State.Files, chosen);
   }
   if (!error.isEmpty()) {
     // Logging stays with the current file rather than switching to one that does not exist.
@@ -197,15 +196,15 @@ void TMeasuring::Zapisz1Click() {
 }
 
 void TMeasuring::Edit1Change() {
-  TLoggerState& s = p_.State;
+  TPeriod& s = p_.State.Period;
   s.PeriodMinutesMs = PeriodPartMs(p_.Form1->Edit1->text(), 60000);
-  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
+  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, p_.State.Cycle.ChannelCount);
 }
 
 void TMeasuring::Edit2Change() {
-  TLoggerState& s = p_.State;
+  TPeriod& s = p_.State.Period;
   s.PeriodSecondsMs = PeriodPartMs(p_.Form1->Edit2->text(), 1000);
-  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
+  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, p_.State.Cycle.ChannelCount);
 }
 
 void TMeasuring::TrackBar1Change() {
@@ -219,5 +218,5 @@ void TMeasuring::Shutdown() {
   // is abandoned. What is left of the work in hand is short and bounded.
   if (scanThread_.joinable()) scanThread_.join();
   if (measureThread_.joinable()) measureThread_.join();
-  CloseAllPorts(p_.Port);
+  CloseAllPorts(p_.State.Port);
 }

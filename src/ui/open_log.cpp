@@ -40,7 +40,8 @@ void Otwrz1Click(TProgram& program) {
     // Nothing changes until the file has given its first bytes: a name that cannot be read
     // leaves the lines, the log name and Connect as they were.
     const auto begin = [&] {
-      program.State.LogFileName.Set(name);  // shared text: a measuring pass may read the name at any time
+      program.State.Files.LogFileName.Set(
+          name);  // shared text: a measuring pass may read the name at any time
       chart.ClearLines();
     };
     // Straight into the chart's lines, a run of rows at a time: no second copy of a long log. The
@@ -52,7 +53,7 @@ void Otwrz1Click(TProgram& program) {
     if (result.HeaderLines >= 1) {
       form.Panel2->setEnabled(false);
       form.OpenComm->setEnabled(false);  // for the rest of the run: the replay ended live use
-      SetShownTitle(&form, SaveAsTitle() + program.State.LogFileName.Get());
+      SetShownTitle(&form, SaveAsTitle() + program.State.Files.LogFileName.Get());
     }
     if (result.HeaderLines >= 2 && program.Form3) program.Form3->Edit29->setText(result.ProcessTemperature);
     if (result.RowLines > 0) chart.SetAxisAutomatic(TAxis::Bottom, true);
@@ -65,7 +66,7 @@ void Otwrz1Click(TProgram& program) {
       chart.SetShapeX1(kStopShape, *result.StopX);
     }
     // Atomic: the markers button reads it without a lock (no measuring runs after a replay).
-    if (result.MarkerState) program.State.MarkerState.store(*result.MarkerState);
+    if (result.MarkerState) program.State.Markers.MarkerState.store(*result.MarkerState);
     if (result.Rows > 0) chart.SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + result.DateText);
   }
   if (!result.Error.isEmpty()) Dialogs().Message(&form, QCoreApplication::applicationName(), result.Error);

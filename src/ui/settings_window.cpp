@@ -10,7 +10,6 @@
 #include <QSlider>
 
 #include "files/config_file.h"
-#include "frame/logger_state.h"
 #include "frame/settings.h"
 #include "ui/chart/chart.h"
 #include "ui/dialogs.h"
@@ -19,10 +18,9 @@
 #include "ui/text_room.h"
 #include "ui/widgets.h"
 
-TForm3::TForm3(TLoggerState& state, TForm1& form1)
+TForm3::TForm3(TForm1& form1)
     : QWidget(&form1, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      state_(state),
       form1_(form1) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Settings"));
@@ -117,8 +115,7 @@ void TForm3::BitBtn1Click() {
 }
 
 void TForm3::Button1Click() {
-  state_.ConfigFileName = QStringLiteral("config.nexo");
-  const QString error = SaveConfiguration(state_.ConfigFileName, ReadSettings(form1_, *this));
+  const QString error = SaveConfiguration(QLatin1String(kConfigFileName), ReadSettings(form1_, *this));
   if (!error.isEmpty()) Dialogs().Message(this, QCoreApplication::applicationName(), error);
 }
 

@@ -12,7 +12,6 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class TForm1;
-struct TLoggerState;
 struct TSettings;
 
 // The settings window. Its fields are the live settings; only the channel names are applied, by
@@ -21,7 +20,7 @@ class TForm3 : public QWidget {
   Q_OBJECT
  public:
   // A window of the main window's own: it stays above it and has no taskbar entry.
-  TForm3(TLoggerState& state, TForm1& form1);
+  explicit TForm3(TForm1& form1);
 
   QLabel* Label1 = nullptr;
   std::array<QLineEdit*, 10> NameField{};  // Edit1..Edit9
@@ -60,6 +59,5 @@ class TForm3 : public QWidget {
  private:
   void BuildControls();
 
-  TLoggerState& state_;
   TForm1& form1_;
 };

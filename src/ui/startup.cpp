@@ -34,9 +34,13 @@ TProgram::TProgram() = default;
 TProgram::~TProgram() = default;
 
 int StartProgram(TProgram& p) {
-  p.Form1 = std::make_unique<TForm1>(p.State);
+  // A new run: the first row comes next, the loop may run, no process has been detected.
+  p.State.Cycle.RowNumber = 0;
+  p.State.Cycle.Running = true;
+  p.State.Markers.MarkerState = 0;
+  p.Form1 = std::make_unique<TForm1>(p.State.Files);
   p.Form1->FormCreate();
-  p.Form3 = std::make_unique<TForm3>(p.State, *p.Form1);
+  p.Form3 = std::make_unique<TForm3>(*p.Form1);
   p.Form1->SetSettingsWindow(p.Form3.get());
   p.Measuring = std::make_unique<TMeasuring>(p);
   p.Form1->OnMarkers = [&p] { Button1Click(p); };

@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "device/serial_port.h"
-#include "frame/logger_state.h"
+#include "acquisition/run_state.h"
 #include "frame/settings.h"
 
 class TForm1;
@@ -12,8 +11,7 @@ class TMeasuring;
 
 // Everything that lives from start to end of a program run.
 struct TProgram {
-  TLoggerState State;
-  TPortState Port;             // the instruments' port: the scan's, then the measuring thread's
+  TRunState State;
   TSettingsSnapshot Settings;  // the measuring thread's copy of the controls' values
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm3> Form3;

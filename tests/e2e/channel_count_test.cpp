@@ -47,7 +47,7 @@ TEST_P(ChannelCountTest, EveryValueStaysInItsChannelsColumnAndEveryLineIsAWholeR
   ASSERT_TRUE(sim_->WaitForRecords(connect));
   // The 500 ms pause at the end of a pass, the channel due next already chosen.
   clock_->HoldAt(
-      [this, held = c.heldAt](long long ms) { return ms == 500 && program_.State.CurrentChannel == held; });
+      [this, held = c.heldAt](long long ms) { return ms == 500 && program_.State.Cycle.CurrentChannel == held; });
   Press();
   ASSERT_TRUE(WaitUntil([this] { return clock_->Held(); }));
   Form3().TrackBar1->setValue(c.to);

@@ -131,7 +131,7 @@ TEST_F(MeasuringTest, SaveAsThatCannotCopyKeepsLoggingToTheCurrentFile) {
   program_.Measuring->Zapisz1Click();
   ASSERT_EQ(dialogs_.Messages().size(), 2u);
   EXPECT_FALSE(dialogs_.Messages()[1].Text.isEmpty());
-  EXPECT_EQ(program_.State.LogFileName.Get(), QStringLiteral("talvek1.txt"));
+  EXPECT_EQ(program_.State.Files.LogFileName.Get(), QStringLiteral("talvek1.txt"));
   EXPECT_EQ(Form1().windowTitle(), title);
   Press();
   ASSERT_TRUE(WaitForRows(1));

@@ -61,9 +61,9 @@ TEST_P(ConnectFamilyTest, IdentifiesTheFamilyAndWritesTheHeader) {
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_EQ(dialogs_.Messages()[0].Caption, Tr("Identifing device  :", "Znaleziono  :"));
   EXPECT_EQ(dialogs_.Messages()[0].Text, QString::fromLatin1(c.name));
-  EXPECT_EQ(program_.Port.ReplyFix, c.fix);
-  for (char b : program_.Port.ReplyBuffer) ASSERT_EQ(b, 0);
-  for (char b : program_.Port.CommandBuffer) ASSERT_EQ(b, 0);
+  EXPECT_EQ(program_.State.Port.ReplyFix, c.fix);
+  for (char b : program_.State.Port.ReplyBuffer) ASSERT_EQ(b, 0);
+  for (char b : program_.State.Port.CommandBuffer) ASSERT_EQ(b, 0);
   EXPECT_EQ(Log(), HeaderLines(clock_->Now(), QStringLiteral("56")));
   EXPECT_FALSE(Form1().Chart1->AxisAutomatic(TAxis::Bottom));
 }
@@ -99,7 +99,7 @@ class TPauseLog : public TAcceleratedClock {
 };
 
 TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
-  auto owned = std::make_unique<TPauseLog>(start_, program_.Port);
+  auto owned = std::make_unique<TPauseLog>(start_, program_.State.Port);
   TPauseLog& pauses = *owned;
   measureClock_ = std::move(owned);  // outlives the program's threads
   SetClock(&pauses);
@@ -148,7 +148,7 @@ TEST_F(MeasuringTest, MeasuringWritesRowsShowsValuesAndTimesThemExactly) {
   const double connected = clock_->Now();
   Press();
   EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));
-  EXPECT_DOUBLE_EQ(program_.State.MeasureStart, connected);
+  EXPECT_DOUBLE_EQ(program_.State.Cycle.MeasureStart, connected);
   EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMinimum(TAxis::Bottom), connected);
   EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMaximum(TAxis::Bottom), connected + 0.001);
   EXPECT_EQ(Form1().Chart1->TitleLines().first(),

@@ -109,8 +109,8 @@ TEST_F(ProcessTest, StartAndStopFollowTheProcessTemperatureAndInterval) {
   EXPECT_NEAR(chart.ShapeCorners(kStartShape).X0, day + rows[p].Time, 1.0 / 86400);
   EXPECT_EQ(chart.ShapeCorners(kStartShape).X0, chart.ShapeCorners(kStartShape).X1);
   EXPECT_NEAR(chart.ShapeCorners(kStopShape).X0, day + rows[k].Time, 1.0 / 86400);
-  EXPECT_DOUBLE_EQ(program_.State.ProcessStart, chart.ShapeCorners(kStartShape).X0);
-  EXPECT_EQ(program_.State.MarkerState, 16);
+  EXPECT_DOUBLE_EQ(program_.State.Markers.ProcessStart, chart.ShapeCorners(kStartShape).X0);
+  EXPECT_EQ(program_.State.Markers.MarkerState, 16);
   // Placed while the markers were hidden: not shown until the button shows them.
   EXPECT_FALSE(chart.ShapeVisible(kStartShape));
   EXPECT_FALSE(chart.ShapeVisible(kStopShape));
@@ -155,7 +155,7 @@ TEST_F(ProcessTest, GrowingWindowWidensFromTheMeasureStart) {
   Form1().OpenComm->click();  // Suspend, so the axes hold still
   QCoreApplication::processEvents();
   const TChart& chart = *Form1().Chart1;
-  const double start = program_.State.MeasureStart;
+  const double start = program_.State.Cycle.MeasureStart;
   EXPECT_DOUBLE_EQ(chart.AxisMinimum(TAxis::Bottom), start);
   const double lastRow = std::floor(start_) + ParsedRows().last().Time;
   EXPECT_GE(chart.AxisMaximum(TAxis::Bottom), lastRow - 1.0 / 86400);
@@ -182,7 +182,7 @@ TEST_F(ProcessTest, FloatingWindowSlidesAndManualRangeApplies) {
   QCoreApplication::processEvents();
   const TChart& chart = *Form1().Chart1;
   EXPECT_NEAR(chart.AxisMaximum(TAxis::Bottom) - chart.AxisMinimum(TAxis::Bottom), minute, 1e-9);
-  EXPECT_GT(chart.AxisMinimum(TAxis::Bottom), program_.State.MeasureStart);
+  EXPECT_GT(chart.AxisMinimum(TAxis::Bottom), program_.State.Cycle.MeasureStart);
   EXPECT_FALSE(chart.AxisAutomatic(TAxis::Left));
   EXPECT_EQ(chart.AxisMinimum(TAxis::Left), -10.0);
   EXPECT_EQ(chart.AxisMaximum(TAxis::Left), 200.0);

@@ -100,7 +100,7 @@ TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
   // Connecting at the fixture's pace, then measuring with pauses 100 000 times shorter: the wait for
   // a reply keeps pace with the simulator, so the pauses only need to be short.
   ASSERT_TRUE(Connect());
-  fast_ = std::make_unique<TPacedClock>(clock_->Now(), 100000.0, program_.Port, sim_->RecordPath());
+  fast_ = std::make_unique<TPacedClock>(clock_->Now(), 100000.0, program_.State.Port, sim_->RecordPath());
   SetClock(fast_.get());
   Press();
   const int rows = (Passes() + 8) / 9;

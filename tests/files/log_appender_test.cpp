@@ -294,7 +294,7 @@ TEST_F(LogAppender, LogWithoutHeaderIsRecreatedWithoutOne) {
 
 TEST(LogSaveAs, FailedCopyKeepsLoggingToTheOldFile) {
   QTemporaryDir dir;
-  TLoggerState state;
+  TLogFiles state;
   const QString old = dir.filePath(QStringLiteral("talvek1.txt"));
   state.LogFileName.Set(old);
   ASSERT_EQ(CreateLog(old), QString());

@@ -262,26 +262,26 @@ TEST_F(BadInputTest, SaveAsNamesGiveTheirFileOrAClearMessage) {
   for (const TNameCase& c : cases) {
     if (c.Name.startsWith(stick.Folder()) && !stick.Mounted()) continue;
     Press();  // Suspend
-    const QString before = program_.State.LogFileName.Get();
+    const QString before = program_.State.Files.LogFileName.Get();
     const size_t messages = dialogs_.Messages().size();
     dialogs_.FileAnswers = {c.Name};
     Form1().Zapisz1->trigger();
     if (c.Message.isEmpty()) {
       EXPECT_EQ(dialogs_.Messages().size(), messages) << c.What;
-      EXPECT_EQ(program_.State.LogFileName.Get(), c.Name) << c.What;
+      EXPECT_EQ(program_.State.Files.LogFileName.Get(), c.Name) << c.What;
       EXPECT_TRUE(Form1().windowTitle().endsWith(c.Name)) << c.What;
     } else {
       ASSERT_EQ(dialogs_.Messages().size(), messages + 1) << c.What;
       EXPECT_EQ(dialogs_.Messages().back().Text.toStdString(), c.Message.toStdString()) << c.What;
-      EXPECT_EQ(program_.State.LogFileName.Get(), before) << c.What;
+      EXPECT_EQ(program_.State.Files.LogFileName.Get(), before) << c.What;
     }
     Press();  // Resume
-    const QString log = program_.State.LogFileName.Get();
+    const QString log = program_.State.Files.LogFileName.Get();
     const int rows = int(ReadFile(log).count("\r\n"));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).count("\r\n") >= rows + 2; }, 30000)) << c.What;
   }
   // The last copy holds the whole run, and every reading shown.
-  ExpectNothingLost(program_.State.LogFileName.Get(), 3, TValueRule::Strict);
+  ExpectNothingLost(program_.State.Files.LogFileName.Get(), 3, TValueRule::Strict);
 }
 
 struct TLogCase {
@@ -338,7 +338,7 @@ TEST_F(BadInputTest, DamagedLogsAreDrawnAsFarAsTheyReadOrGiveTheirMessage) {
     }
     for (int k = 1; k <= 9; ++k)
       EXPECT_EQ(Form1().Chart1->PointCount(k), points[size_t(k - 1)]) << c.What << " " << k;
-    EXPECT_EQ(program_.State.LogFileName.Get(), name) << c.What;
+    EXPECT_EQ(program_.State.Files.LogFileName.Get(), name) << c.What;
     std::printf("%s: %lld rows, '%s'\n", c.What, expected.Rows, qPrintable(expected.Error));
   }
   // The good log's values where they belong.
@@ -364,7 +364,7 @@ TEST_F(BadInputTest, OpenNamesThatCannotBeReadGiveAClearMessage) {
     ASSERT_EQ(dialogs_.Messages().size(), messages + 1) << c.What;
     EXPECT_EQ(dialogs_.Messages().back().Text.toStdString(), c.Message.toStdString()) << c.What;
     EXPECT_TRUE(Form1().OpenComm->isEnabled()) << c.What;  // nothing was replayed
-    EXPECT_EQ(program_.State.LogFileName.Get(), QStringLiteral("talvek1.txt")) << c.What;
+    EXPECT_EQ(program_.State.Files.LogFileName.Get(), QStringLiteral("talvek1.txt")) << c.What;
   }
 }
 

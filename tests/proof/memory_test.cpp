@@ -126,7 +126,7 @@ TEST_F(MemoryTest, GrowsOnlyByTheChartsPoints) {
     log = QDir(disk.Folder()).filePath(QStringLiteral("run.txt"));
     dialogs_.FileAnswers = {log};
     Form1().Zapisz1->trigger();
-    ASSERT_EQ(program_.State.LogFileName.Get(), log);
+    ASSERT_EQ(program_.State.Files.LogFileName.Get(), log);
   }
   Form1().show();            // as the program shows it
   Form1().Button1->click();  // markers shown

@@ -57,7 +57,7 @@ class OpenLogTest : public FormTest {
   };
   TBefore Before() {
     return {Chart().PointCount(1),      Chart().TitleLines(),
-            Form1().windowTitle(),      program_.State.LogFileName.Get(),
+            Form1().windowTitle(),      program_.State.Files.LogFileName.Get(),
             Form3().Edit29->text(),     Form1().OpenComm->isEnabled(),
             Form1().Panel2->isEnabled()};
   }
@@ -65,7 +65,7 @@ class OpenLogTest : public FormTest {
     EXPECT_EQ(Chart().PointCount(1), b.points);
     EXPECT_EQ(Chart().TitleLines(), b.title);
     EXPECT_EQ(Form1().windowTitle(), b.windowTitle);
-    EXPECT_EQ(program_.State.LogFileName.Get(), b.logName);
+    EXPECT_EQ(program_.State.Files.LogFileName.Get(), b.logName);
     EXPECT_EQ(Form3().Edit29->text(), b.edit29);
     EXPECT_EQ(Form1().OpenComm->isEnabled(), b.connect);
     EXPECT_EQ(Form1().Panel2->isEnabled(), b.panel);
@@ -99,10 +99,10 @@ TEST_F(OpenLogTest, DrawsTheLogAndEndsLiveUse) {
   EXPECT_EQ(program_.Settings.Get().ProcessTemperature, QStringLiteral("56"));  // the snapshot follows
   EXPECT_FALSE(Form1().OpenComm->isEnabled());
   EXPECT_FALSE(Form1().Panel2->isEnabled());
-  EXPECT_EQ(program_.State.LogFileName.Get(), path);
+  EXPECT_EQ(program_.State.Files.LogFileName.Get(), path);
   EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + path);
 
-  EXPECT_EQ(program_.State.MarkerState, 16);
+  EXPECT_EQ(program_.State.Markers.MarkerState, 16);
   const TShapeCorners start = Chart().ShapeCorners(kStartShape), stop = Chart().ShapeCorners(kStopShape);
   EXPECT_NEAR(start.X0, 1 + Seconds(0, 0, 36), 1e-9);
   EXPECT_EQ(start.X1, start.X0);
@@ -119,7 +119,7 @@ TEST_F(OpenLogTest, HeaderOnlyClearsTheLinesAndKeepsTheTitle) {
   EXPECT_EQ(Chart().TitleLines(), title);
   EXPECT_EQ(Form3().Edit29->text(), QStringLiteral("1200"));
   EXPECT_FALSE(Form1().OpenComm->isEnabled());
-  EXPECT_EQ(program_.State.MarkerState, 0);
+  EXPECT_EQ(program_.State.Markers.MarkerState, 0);
 }
 
 TEST_F(OpenLogTest, CancelOrAnUnreadableFileChangesNothing) {
@@ -166,8 +166,8 @@ TEST_F(OpenLogTest, BadTimeShowsTheMessageAndKeepsWhatWasDrawn) {
   EXPECT_EQ(Chart().TitleLines().value(0),
             Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
   EXPECT_FALSE(Form1().OpenComm->isEnabled());
-  EXPECT_EQ(program_.State.MarkerState, 11);
-  EXPECT_EQ(program_.State.LogFileName.Get(), path);
+  EXPECT_EQ(program_.State.Markers.MarkerState, 11);
+  EXPECT_EQ(program_.State.Files.LogFileName.Get(), path);
 }
 
 TEST_F(OpenLogTest, ASecondReplayReplacesTheFirst) {
@@ -180,7 +180,7 @@ TEST_F(OpenLogTest, ASecondReplayReplacesTheFirst) {
   EXPECT_DOUBLE_EQ(Chart().Point(1, 0).y(), 40.0);
   EXPECT_EQ(Chart().PointCount(2), 0);
   EXPECT_EQ(Chart().ShapeCorners(kStartShape).X0, start.X0);  // no letter: the Start line stays
-  EXPECT_EQ(program_.State.MarkerState, 11);
+  EXPECT_EQ(program_.State.Markers.MarkerState, 11);
   EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + second);
 }
 
@@ -198,7 +198,7 @@ TEST_F(OpenLogTest, TheWindowTitleShowsTheLogsNameByteForByte) {
     const QString saved = Path(QStringLiteral("saved ") + name);
     dialogs_.FileAnswers = {saved};
     Form1().Zapisz1->trigger();
-    ASSERT_EQ(program_.State.LogFileName.Get(), saved);
+    ASSERT_EQ(program_.State.Files.LogFileName.Get(), saved);
     EXPECT_EQ(Form1().windowHandle()->title(), SaveAsTitle() + saved);
   }
   EXPECT_TRUE(dialogs_.Messages().empty());

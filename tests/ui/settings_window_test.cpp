@@ -70,7 +70,7 @@ TEST_F(SettingsWindowTest, SaveSettingsWritesWhatTheControlsHold) {
   QFile::remove(Path(QStringLiteral("config.nexo")));
   Form3().Button1Click();
   EXPECT_TRUE(dialogs_.Messages().empty());
-  EXPECT_EQ(program_.State.ConfigFileName, QStringLiteral("config.nexo"));
+  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("config.nexo"))));  // the name it saves under
   const TConfigLoad back = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
   ASSERT_TRUE(back.Ok) << back.Error.toStdString();
   EXPECT_EQ(back.Settings.ChannelName[3], QString::fromUtf8("Ćwiartka"));

@@ -38,15 +38,15 @@ TEST_F(StartupTest, EmptiesTheLogAndStartsInTheEditionsTexts) {
   EXPECT_EQ(QFileInfo(Path(QStringLiteral("talvek1.txt"))).size(), 0);
   EXPECT_FALSE(Form3().isVisible());
 
-  const TLoggerState& s = program_.State;
-  EXPECT_TRUE(s.Running);
-  EXPECT_EQ(s.RowNumber, 0);
-  EXPECT_EQ(s.MarkerState, 0);
-  EXPECT_EQ(s.CurrentChannel, 0);
-  EXPECT_EQ(s.ChannelCount, 0);
-  EXPECT_EQ(s.LogFileName.Get(), QStringLiteral("talvek1.txt"));
-  EXPECT_STREQ(program_.Port.QueryCommand, "01t?\r");
-  EXPECT_EQ(program_.Port.ReplyFix, rfNone);
+  const TRunState& s = program_.State;
+  EXPECT_TRUE(s.Cycle.Running);
+  EXPECT_EQ(s.Cycle.RowNumber, 0);
+  EXPECT_EQ(s.Markers.MarkerState, 0);
+  EXPECT_EQ(s.Cycle.CurrentChannel, 0);
+  EXPECT_EQ(s.Cycle.ChannelCount, 0);
+  EXPECT_EQ(s.Files.LogFileName.Get(), QStringLiteral("talvek1.txt"));
+  EXPECT_STREQ(s.Port.QueryCommand, "01t?\r");
+  EXPECT_EQ(s.Port.ReplyFix, rfNone);
 
   if (Edition().EnglishTexts) {
     EXPECT_EQ(Form1().OpenComm->text(), QStringLiteral("&Connect"));

@@ -102,7 +102,7 @@ void PrintStats(TProgram& p, std::chrono::steady_clock::time_point started) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("stats seconds=%.1f points=%lld line_bytes=%lld heap=%zu rss_kb=%ld log_bytes=%lld\n", seconds,
-              points, lineBytes, HeapInUse(), RssKb(), QFileInfo(p.State.LogFileName.Get()).size());
+              points, lineBytes, HeapInUse(), RssKb(), QFileInfo(p.State.Files.LogFileName.Get()).size());
   std::fflush(stdout);
 }
 
