@@ -31,7 +31,8 @@ namespace {
 double CpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the event loop for `ms`, sleeping while there is nothing to do, as the program does.
@@ -45,7 +46,8 @@ struct TProgramInDir {
   QTemporaryDir dir;
   TScriptedDialogs dialogs;
   TProgram program;
-  explicit TProgramInDir(int channels) {
+  TProgramInDir(int channels, TPortResolver devices)
+      : program(TSeams{nullptr, std::move(devices), &dialogs}) {
     QDir::setCurrent(dir.path());
     TSettings s = StartSettings();
     s.ChannelCount = channels;
@@ -61,14 +63,12 @@ struct TProgramInDir {
 void BM_PassOwnWork(benchmark::State& state) {
   TAcceleratedClock instant(45000.0, 800);
   TSimulator sim({"--chain", "addressed"});
-  SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
-  TProgramInDir p(1);
+  TProgramInDir p(1, SingleDeviceResolver(1, sim.LinkPath()));
   p.program.Form1->OpenComm->click();
   while (p.program.Measuring->Scanning()) ProcessEventsFor(10);
-  SetClock(&instant);
 
   TRunState& s = p.program.State;
-  TRunControl control;
+  TRunControl control(instant);  // the pass's pauses and stamps
   std::mutex logLock;
   TUiInbox inbox(p.program.Form1.get());
   TCycle cycle{s, p.program.Settings, control, DisplayOn(*p.program.Form1, inbox), logLock};
@@ -83,17 +83,19 @@ void BM_PassOwnWork(benchmark::State& state) {
     if (!withDisplay) state.ResumeTiming();
     answered += p.program.Form1->ValueField[1]->text().startsWith(QLatin1Char('+'));
   }
-  SetClock(nullptr);
   state.counters["answered"] = answered;
-  SetPortResolver(nullptr);
 }
-BENCHMARK(BM_PassOwnWork)->ArgName("with_display")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_PassOwnWork)
+    ->ArgName("with_display")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 // Real-time measuring, nine channels, with nine million points already in the chart.
 void BM_MeasuringCpuWithAMonthOfData(benchmark::State& state) {
   TSimulator sim({"--chain", "addressed"});
-  SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
-  TProgramInDir p(9);
+  TProgramInDir p(9, SingleDeviceResolver(1, sim.LinkPath()));
   TChart& chart = *p.program.Form1->Chart1;
   const double start = 45000.0;
   for (int k = 1; k <= 9; ++k)
@@ -113,7 +115,6 @@ void BM_MeasuringCpuWithAMonthOfData(benchmark::State& state) {
   }
   state.counters["points_line1"] = chart.PointCount(1);
   p.program.Measuring->Shutdown();
-  SetPortResolver(nullptr);
 }
 BENCHMARK(BM_MeasuringCpuWithAMonthOfData)->Arg(30)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -99,7 +99,7 @@ bool MeasurePass(TCycle& c) {
   // display changes are posted after the write, so nothing is shown that the log could miss.
   std::vector<std::function<void()>> shown;
   TLogPass piece;
-  const double rowStart = Clock().Now();
+  const double rowStart = c.Control.Clock().Now();
   if (channel == 1) {
     // A row cut short by a lower channel count ends before the next one starts.
     if (c.RowOpen) piece.OpenRowEnd = RowEnd(RowLetter(c.State.Markers));
@@ -124,7 +124,7 @@ bool MeasurePass(TCycle& c) {
     piece.Value = ValueField(text);
     // The field shows the characters the log's bytes stand for, garbled replies included.
     const QString field = FromCodePage(QByteArrayView(text.data(), qsizetype(text.size())));
-    const double x = Clock().Now();
+    const double x = c.Control.Clock().Now();
     const double y = s.LastValue;
     shown.push_back([d, channel, field] { d.ShowValue(channel, field); });
     shown.push_back([d, channel, x, y] { d.AddPoint(channel, x, y); });

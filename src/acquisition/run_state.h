@@ -25,6 +25,8 @@
 //   while a pass may read it; Save as holds the log lock so no pass writes meanwhile. The rest belongs
 //   to the window's thread.
 struct TRunState {
+  explicit TRunState(TPortResolver resolver = {}, TClock& clock = SystemClock())
+      : Port(std::move(resolver), clock) {}
   TPortState Port;
   TCycleState Cycle;
   TMarkers Markers;

@@ -195,7 +195,7 @@ int WriteOnce(TPortState& state, int fd, int length, SteadyClock::time_point dea
 
 }  // namespace
 
-void OpenPort(TPortState& state, int n) { OpenDevice(state.Port, DeviceForPort(n), n); }
+void OpenPort(TPortState& state, int n) { OpenDevice(state.Port, state.Port.DeviceFor(n), n); }
 
 bool WriteCommand(TPortState& state, int length) {
   const auto port = state.Port.Use();
@@ -224,7 +224,7 @@ TSendResult SendCommand(TPortState& state) {
     error = WriteOnce(state, port->Fd, length, deadline);
     if (error == 0) return TSendResult::Sent;
     if (attempt >= kSendAttempts || MsLeft(deadline) <= kSendRetryPauseMs) break;
-    SleepMs(kSendRetryPauseMs);
+    SleepMs(state.Port.Clock(), kSendRetryPauseMs);
   }
   state.Port.NoteError(ErrnoText(error));
   return DeviceGone(error) ? TSendResult::Vanished : TSendResult::Failed;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "device/port_resolver.h"
+#include "frame/clock.h"
+
 // How every reply of the identified instrument is normalised before its value is read.
 enum TReplyFix { rfNone, rfInsertPoint, rfDropFirst };
 
@@ -33,12 +36,16 @@ struct TPortDescriptor {
 // an unrelated file is never written to.
 class TSerialPort {
  public:
-  TSerialPort() = default;
+  // `resolver` names the device of a port number (empty: the default), `clock` times the pauses.
+  explicit TSerialPort(TPortResolver resolver = {}, TClock& clock = SystemClock())
+      : resolver_(std::move(resolver)), clock_(clock) {}
   ~TSerialPort() = default;
   TSerialPort(const TSerialPort&) = delete;
   TSerialPort& operator=(const TSerialPort&) = delete;
 
   int Handle() const { return handle_.load(); }
+  std::string DeviceFor(int n) const { return DeviceForPort(resolver_, n); }
+  TClock& Clock() const { return clock_; }
   // The open descriptor, held for the length of one operation (null when no port is open): a close
   // from another thread cannot free the number while a write or drain is still on it.
   std::shared_ptr<TPortDescriptor> Use() const;
@@ -58,6 +65,8 @@ class TSerialPort {
  private:
   // The scan and measuring threads use the port while shutdown may close it; no system call that
   // can block runs under this lock.
+  const TPortResolver resolver_;
+  TClock& clock_;
   mutable std::mutex mutex_;
   std::atomic<int> handle_{kNoPort};  // read without the lock by whoever shows or checks the number
   std::shared_ptr<TPortDescriptor> open_;
@@ -69,6 +78,8 @@ class TSerialPort {
 
 // The port part of the run-time state: the port and the bytes exchanged through it.
 struct TPortState {
+  explicit TPortState(TPortResolver resolver = {}, TClock& clock = SystemClock())
+      : Port(std::move(resolver), clock) {}
   TSerialPort Port;
   std::array<char, kBufferSize> CommandBuffer{};
   std::array<char, kBufferSize> ReplyBuffer{};
@@ -93,8 +104,8 @@ inline constexpr int kSendAttempts = 3;
 inline constexpr int kSendRetryPauseMs = 50;
 inline constexpr int kSendBoundMs = 2000;
 
-// Opens the device of port n (DeviceForPort) exclusively and gives it the instruments' line settings:
-// 2400 baud, 8 data bits, no parity, 1 stop bit, raw, no hardware or software flow control, DTR and
+// Opens the device of port n (named by the port's resolver) exclusively and gives it the instruments' line
+// settings: 2400 baud, 8 data bits, no parity, 1 stop bit, raw, no hardware or software flow control, DTR and
 // RTS off. A port without a device, a device that cannot be opened, that is no terminal, or that is
 // held by this program or another one (flock), leaves kInvalidPort as the handle; nothing else.
 void OpenPort(TPortState& state, int n);

@@ -46,7 +46,7 @@ TDisplayCalls DisplayOn(TForm1& form1, TUiInbox& inbox) {
   d.Beep = [] { QApplication::beep(); };
   d.ShowLogError = [f](const QString& error) {
     f->statusBar()->showMessage(LogNotWrittenText(error));
-    Dialogs().Message(f, QCoreApplication::applicationName(), error);
+    f->Dialogs().Message(f, QCoreApplication::applicationName(), error);
   };
   d.LogRecovered = [f] { f->statusBar()->clearMessage(); };
   return d;

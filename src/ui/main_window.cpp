@@ -48,7 +48,8 @@ QIcon Swatch(TColor c) {
 
 }  // namespace
 
-TForm1::TForm1(TLogFiles& files, QWidget* parent) : QMainWindow(parent), files_(files) {
+TForm1::TForm1(TLogFiles& files, TDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), files_(files), dialogs_(dialogs) {
   setObjectName(QStringLiteral("Form1"));
   setFont(QFont(QStringLiteral("Arial"), 8));
   BuildMenu();

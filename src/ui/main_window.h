@@ -18,6 +18,7 @@ class QPushButton;
 class QSlider;
 class TChart;
 class TForm3;
+class TDialogs;
 struct TLogFiles;
 
 // The main window. Controls carry their names as object names, so every Part of the program (and
@@ -25,7 +26,9 @@ struct TLogFiles;
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
-  TForm1(TLogFiles& files, QWidget* parent = nullptr);
+  TForm1(TLogFiles& files, TDialogs& dialogs, QWidget* parent = nullptr);
+  // Every message box and dialog of the windows goes through these.
+  TDialogs& Dialogs() const { return dialogs_; }
 
   void SetSettingsWindow(TForm3* form3) { form3_ = form3; }
 
@@ -95,6 +98,7 @@ class TForm1 : public QMainWindow {
   void EndProgram();
 
   TLogFiles& files_;  // the log this window creates and names in its title
+  TDialogs& dialogs_;
   TForm3* form3_ = nullptr;
   std::array<TColor, 10> unlistedColour_{};  // of a box whose colour is in no entry
 };

@@ -13,7 +13,6 @@
 #include <QStatusBar>
 
 #include "acquisition/period.h"
-#include "device/port_resolver.h"
 #include "device/serial_port.h"
 #include "files/io_error.h"
 #include "files/log_file.h"
@@ -50,7 +49,8 @@ bool IsCaption(const QString& caption, const char* english, const char* polish) 
 
 }  // namespace
 
-TMeasuring::TMeasuring(TProgram& program) : p_(program), inbox_(program.Form1.get()) {
+TMeasuring::TMeasuring(TProgram& program)
+    : p_(program), inbox_(program.Form1.get()), scanControl_(program.Clock), control_(program.Clock) {
   TForm1& f = *p_.Form1;
   f.OnOpenComm = [this] { OpenCommClick(); };
   f.OnSaveAs = [this] { Zapisz1Click(); };
@@ -86,7 +86,7 @@ void TMeasuring::Connect() {
   scanThread_ = std::thread([this, form = p_.Form1.get()] {
     TScanHooks hooks;
     hooks.Trying = [this, form](int port) {
-      const QString device = QString::fromStdString(DeviceForPort(port));
+      const QString device = QString::fromStdString(OpenDevicePath(p_.State.Port));  // just opened
       inbox_.Post([form, port, device] { form->statusBar()->showMessage(TryingPortText(port, device)); });
     };
     hooks.Pause = [this](long long ms) { return scanControl_.Pause(ms); };
@@ -108,29 +108,29 @@ void TMeasuring::ConnectFinished() {
   f.statusBar()->clearMessage();
   if (result.Found) {
     const QString name = QString::fromLatin1(ReplyText(port.ReplyBuffer).data());
-    Dialogs().Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
+    p_.Dialogs.Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
     QString error = CanAppend(files.LogFileName.Get());
     if (error.isEmpty()) {
       if (!Edition().AddressedMeters) {
         PutCommand(port, kIdentifiedCommand);
         SendCommand(port);
-        SleepMs(kIdentifiedPauseMs);
+        SleepMs(p_.Clock, kIdentifiedPauseMs);
       }
-      const QByteArray header = HeaderLines(Clock().Now(), p_.Form3->Edit29->text());
+      const QByteArray header = HeaderLines(p_.Clock.Now(), p_.Form3->Edit29->text());
       error = WriteHeader(files.LogFileName.Get(), header);
       if (error.isEmpty()) header_ = header;
     }
     if (error.isEmpty()) {
       f.OpenComm->setText(Tr("&Measure", "&Mierz"));
     } else {
-      Dialogs().Message(&f, QCoreApplication::applicationName(), error);
+      p_.Dialogs.Message(&f, QCoreApplication::applicationName(), error);
       // A port left open here could never be found by the next Connect.
       ClosePort(port);
       return;
     }
   } else {
-    Dialogs().Message(&f, Tr("Warning !", "Uwaga !"),
-                      Tr("Device not responding ", "Urządzenie nie odpowiada "));
+    p_.Dialogs.Message(&f, Tr("Warning !", "Uwaga !"),
+                       Tr("Device not responding ", "Urządzenie nie odpowiada "));
   }
   f.Chart1->SetAxisAutomatic(TAxis::Bottom, false);
   port.CommandBuffer.fill(0);
@@ -141,9 +141,9 @@ void TMeasuring::Measure() {
   TForm1& f = *p_.Form1;
   TRunState& s = p_.State;
   if (s.Port.Port.Handle() == kNoPort) {
-    Dialogs().Message(&f, QStringLiteral("Error !"), QStringLiteral("Wrong name of port or not active "));
+    p_.Dialogs.Message(&f, QStringLiteral("Error !"), QStringLiteral("Wrong name of port or not active "));
   } else {
-    const double now = Clock().Now();
+    const double now = p_.Clock.Now();
     s.Cycle.MeasureStart = now;
     cycle_ = std::unique_ptr<TCycle>(new TCycle{s, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
     cycle_->Display.RowWork = [this] { RowWork(p_); };
@@ -158,7 +158,7 @@ void TMeasuring::Measure() {
     f.Chart1->SetAxisMinimum(TAxis::Bottom, now);
     f.OpenComm->setText(Tr("&Suspend", "&Wstrzymaj"));
   }
-  p_.Form1->Chart1->SetShapeX0(kTemperatureShape, Clock().Now());
+  p_.Form1->Chart1->SetShapeX0(kTemperatureShape, p_.Clock.Now());
 }
 
 void TMeasuring::Suspend() {
@@ -180,7 +180,7 @@ void TMeasuring::Resume() {
 
 void TMeasuring::Zapisz1Click() {
   TForm1& f = *p_.Form1;
-  const QString chosen = Dialogs().SaveFileName(&f);
+  const QString chosen = p_.Dialogs.SaveFileName(&f);
   if (chosen.isEmpty()) return;
   QString error;
   {
@@ -189,7 +189,7 @@ void TMeasuring::Zapisz1Click() {
   }
   if (!error.isEmpty()) {
     // Logging stays with the current file rather than switching to one that does not exist.
-    Dialogs().Message(&f, QCoreApplication::applicationName(), error);
+    p_.Dialogs.Message(&f, QCoreApplication::applicationName(), error);
     return;
   }
   SetShownTitle(&f, SaveAsTitle() + chosen);

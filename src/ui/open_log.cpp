@@ -31,7 +31,7 @@ class TWaitCursor {
 void Otwrz1Click(TProgram& program) {
   TForm1& form = *program.Form1;
   TChart& chart = *form.Chart1;
-  const QString name = Dialogs().OpenFileName(&form);
+  const QString name = program.Dialogs.OpenFileName(&form);
   if (name.isEmpty()) return;
 
   TReplayResult result;
@@ -69,5 +69,6 @@ void Otwrz1Click(TProgram& program) {
     if (result.MarkerState) program.State.Markers.MarkerState.store(*result.MarkerState);
     if (result.Rows > 0) chart.SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + result.DateText);
   }
-  if (!result.Error.isEmpty()) Dialogs().Message(&form, QCoreApplication::applicationName(), result.Error);
+  if (!result.Error.isEmpty())
+    program.Dialogs.Message(&form, QCoreApplication::applicationName(), result.Error);
 }

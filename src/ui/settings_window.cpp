@@ -116,7 +116,7 @@ void TForm3::BitBtn1Click() {
 
 void TForm3::Button1Click() {
   const QString error = SaveConfiguration(QLatin1String(kConfigFileName), ReadSettings(form1_, *this));
-  if (!error.isEmpty()) Dialogs().Message(this, QCoreApplication::applicationName(), error);
+  if (!error.isEmpty()) form1_.Dialogs().Message(this, QCoreApplication::applicationName(), error);
 }
 
 void TForm3::CheckBox1Click() {

@@ -30,7 +30,10 @@ void CentreOnScreen(QWidget& window) {
 
 }  // namespace
 
-TProgram::TProgram() = default;
+TProgram::TProgram(TSeams seams)
+    : Clock(seams.Clock ? *seams.Clock : SystemClock()),
+      Dialogs(seams.Dialogs ? *seams.Dialogs : QtDialogs()),
+      State(std::move(seams.Resolver), Clock) {}
 TProgram::~TProgram() = default;
 
 int StartProgram(TProgram& p) {
@@ -38,7 +41,7 @@ int StartProgram(TProgram& p) {
   p.State.Cycle.RowNumber = 0;
   p.State.Cycle.Running = true;
   p.State.Markers.MarkerState = 0;
-  p.Form1 = std::make_unique<TForm1>(p.State.Files);
+  p.Form1 = std::make_unique<TForm1>(p.State.Files, p.Dialogs);
   p.Form1->FormCreate();
   p.Form3 = std::make_unique<TForm3>(*p.Form1);
   p.Form1->SetSettingsWindow(p.Form3.get());
@@ -53,7 +56,7 @@ int StartProgram(TProgram& p) {
   const TConfigLoad loaded =
       LoadConfiguration(QStringLiteral("config.nexo"), ReadSettings(*p.Form1, *p.Form3));
   if (!loaded.Ok) {
-    Dialogs().Message(nullptr, QStringLiteral("Application Error"), loaded.Error);
+    p.Dialogs.Message(nullptr, QStringLiteral("Application Error"), loaded.Error);
     return 1;
   }
   ApplyLoadedSettings(*p.Form1, *p.Form3, loaded.Settings);

@@ -40,7 +40,10 @@ class Transport : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     file_ = dir_.filePath("plain-file").toStdString();
     ::close(::open(file_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-    SetPortResolver([this](int n) -> std::string {
+  }
+  // The devices of the port numbers above, for every port state of a test.
+  TPortResolver Devices() {
+    return [this](int n) -> std::string {
       switch (n) {
         case 1:
           return pty_.Device;
@@ -53,12 +56,9 @@ class Transport : public ::testing::Test {
         default:
           return {};
       }
-    });
+    };
   }
-  void TearDown() override {
-    CloseAllPorts(state_);
-    SetPortResolver(nullptr);
-  }
+  void TearDown() override { CloseAllPorts(state_); }
   void OpenPty() {
     OpenPort(state_, 1);
     ASSERT_TRUE(PortIsOpen(state_)) << LastPortError(state_);
@@ -72,7 +72,7 @@ class Transport : public ::testing::Test {
   QTemporaryDir dir_;
   std::string file_;
   TPtyPair pty_;
-  TPortState state_;
+  TPortState state_{Devices()};
 };
 
 TEST_F(Transport, OpenGivesTheInstrumentsLineSettings) {
@@ -198,7 +198,7 @@ TEST_F(Transport, ReadAvailableNeverWaits) {
 TEST_F(Transport, PortsWithoutAUsableDeviceFailAtOnce) {
   for (int n : {2, 3, 4, 7, 0, 300}) {
     SCOPED_TRACE(n);
-    TPortState state;
+    TPortState state(Devices());
     const auto start = SteadyClock::now();
     OpenPort(state, n);
     EXPECT_EQ(state.Port.Handle(), kInvalidPort);
@@ -212,7 +212,7 @@ TEST_F(Transport, PortsWithoutAUsableDeviceFailAtOnce) {
 
 TEST_F(Transport, PortOpenInThisProgramFailsLikeAMissingOne) {
   OpenPty();
-  TPortState other;
+  TPortState other(Devices());
   OpenPort(other, 1);
   EXPECT_EQ(other.Port.Handle(), kInvalidPort);
 
@@ -349,8 +349,8 @@ TEST(Reopen, SameLinkReachesTheReplugedDevice) {
   const std::string link = dir.filePath("COM1").toStdString();
   auto first = std::make_unique<TPtyPair>();
   Relink(link, first->Device);
-  SetPortResolver([&](int n) { return n == 1 ? link : std::string(); });
-  TPortState state;
+  bool resolverGone = false;
+  TPortState state([&](int n) { return n == 1 && !resolverGone ? link : std::string(); });
   OpenPort(state, 1);
   ASSERT_TRUE(PortIsOpen(state));
   EXPECT_EQ(OpenDevicePath(state), link);
@@ -364,7 +364,7 @@ TEST(Reopen, SameLinkReachesTheReplugedDevice) {
 
   TPtyPair second;
   Relink(link, second.Device);
-  SetPortResolver(nullptr);  // the remembered path is used, not the resolver
+  resolverGone = true;  // the remembered path is used, not the resolver
   ASSERT_TRUE(ReopenPort(state)) << LastPortError(state);
   EXPECT_GE(state.Port.Handle(), 3);
   EXPECT_EQ(SendCommand(state), TSendResult::Sent);

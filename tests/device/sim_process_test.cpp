@@ -35,14 +35,10 @@ bool Exists(const std::string& path) {
 // Opens the simulator's link as port 1 of a fresh state.
 class SimPort {
  public:
-  explicit SimPort(const TSimulator& sim) {
-    SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
+  explicit SimPort(const TSimulator& sim) : State(SingleDeviceResolver(1, sim.LinkPath())) {
     OpenPort(State, 1);
   }
-  ~SimPort() {
-    CloseAllPorts(State);
-    SetPortResolver(nullptr);
-  }
+  ~SimPort() { CloseAllPorts(State); }
   TSendResult Send(const char* command) {
     PutCommand(State, command);
     return SendCommand(State);
@@ -118,7 +114,7 @@ TEST(Simulator, RecordsEveryCommandExactlyWithItsTime) {
   ASSERT_TRUE(sim.Ready()) << sim.Output();
   SimPort port(sim);
   ASSERT_EQ(port.Send(kWakeUpCommand), TSendResult::Sent);
-  SleepMs(200);
+  SleepMs(SystemClock(), 200);
   ASSERT_EQ(port.Send(kIdentifyCommand), TSendResult::Sent);
   ASSERT_EQ(port.Send(kIdentifiedCommand), TSendResult::Sent);
   PutCommand(port.State, "01t?\r");
@@ -169,7 +165,7 @@ TEST(Simulator, SpeedRunsTheProfileFast) {
   ASSERT_TRUE(fast.Ready()) << fast.Output();
   {
     SimPort port(fast);
-    SleepMs(20);
+    SleepMs(SystemClock(), 20);
     EXPECT_EQ(port.Ask(QueryFor(1), 8), "+0080.0\r");
   }
   TSimulator slow({"--channel", "1=heat:20:80:600"});

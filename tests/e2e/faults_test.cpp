@@ -9,8 +9,8 @@
 #include "files/log_file.h"
 #include "files/log_replay.h"
 #include "frame/texts.h"
-#include "ui/chart/chart.h"
 #include "measuring_fixture.h"
+#include "ui/chart/chart.h"
 
 namespace {
 
@@ -47,11 +47,14 @@ TEST_F(MeasuringTest, ALogThatCannotBeWrittenIsReportedOnceAndLosesNoReading) {
   ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("talvek1.txt")));
   const size_t messagesBefore = dialogs_.Messages().size();
   Press();  // Resume
-  ASSERT_TRUE(WaitUntil([&] { return Form1().Chart1 && Form1().ValueField[1]->text() != QString() &&
-                                      dialogs_.Messages().size() > messagesBefore; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return Form1().Chart1 && Form1().ValueField[1]->text() != QString() &&
+           dialogs_.Messages().size() > messagesBefore;
+  }));
   QStringList shown;
   ASSERT_TRUE(WaitUntil([&] {
-    if (shown.isEmpty() || shown.last() != Form1().ValueField[1]->text()) shown << Form1().ValueField[1]->text();
+    if (shown.isEmpty() || shown.last() != Form1().ValueField[1]->text())
+      shown << Form1().ValueField[1]->text();
     return shown.size() >= 4;
   }));
   EXPECT_EQ(dialogs_.Messages().size(), messagesBefore + 1);  // once, not once per pass
@@ -156,7 +159,7 @@ TEST_F(MeasuringTest, TheWindowAnswersWhileTheScanRuns) {
   TPtyPair silent1, silent2;
   WriteConfig();
   ASSERT_EQ(Start(), 0);
-  SetPortResolver([&](int n) { return n == 7 ? silent1.Device : n == 9 ? silent2.Device : std::string(); });
+  devices_ = [&](int n) { return n == 7 ? silent1.Device : n == 9 ? silent2.Device : std::string(); };
   Press();
   EXPECT_TRUE(program_.Measuring->Scanning());
   EXPECT_FALSE(Form1().OpenComm->isEnabled());  // no second scan meanwhile
@@ -165,7 +168,8 @@ TEST_F(MeasuringTest, TheWindowAnswersWhileTheScanRuns) {
   QTimer::singleShot(1, [&] { timerRan = true; });
   ASSERT_TRUE(WaitUntil([&] { return timerRan; }));
   EXPECT_TRUE(program_.Measuring->Scanning());
-  EXPECT_TRUE(WaitUntil([&] { return Form1().statusBar()->currentMessage().contains(QStringLiteral("COM")); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Form1().statusBar()->currentMessage().contains(QStringLiteral("COM")); }));
   ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }, 60000));
   EXPECT_TRUE(Form1().OpenComm->isEnabled());
   EXPECT_TRUE(Form1().Otwrz1->isEnabled());

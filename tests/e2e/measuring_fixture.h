@@ -28,13 +28,13 @@ class MeasuringTest : public FormTest {
     FormTest::SetUp();
     start_ = ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 0)));
     clock_ = std::make_unique<THoldingClock>(start_, kFactor);
-    SetClock(clock_.get());
+    clocks_.Use(clock_.get());
   }
   void TearDown() override {
     clock_->Release();  // a test that failed while holding a pause must not keep the thread there
     if (program_.Measuring) program_.Measuring->Shutdown();
-    SetClock(nullptr);
-    SetPortResolver(nullptr);
+    clocks_.Use(nullptr);
+    devices_ = nullptr;
     FormTest::TearDown();
   }
 
@@ -43,7 +43,7 @@ class MeasuringTest : public FormTest {
     simArgs.insert(simArgs.begin(), {"--chain", Edition().AddressedMeters ? "addressed" : "switched"});
     sim_ = std::make_unique<TSimulator>(simArgs);
     ASSERT_TRUE(sim_->Ready()) << sim_->Output();
-    SetPortResolver(SingleDeviceResolver(kPort, sim_->LinkPath()));
+    devices_ = SingleDeviceResolver(kPort, sim_->LinkPath());
     WriteConfig(settings);
     ASSERT_EQ(Start(), 0);
   }
@@ -74,7 +74,7 @@ class MeasuringTest : public FormTest {
   // from where connecting left it.
   void MeasureFaster(double factor) {
     measureClock_ = std::make_unique<TAcceleratedClock>(clock_->Now(), factor);
-    SetClock(measureClock_.get());
+    clocks_.Use(measureClock_.get());
   }
 
   QString Caption() { return Form1().OpenComm->text(); }

@@ -102,7 +102,7 @@ TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
   auto owned = std::make_unique<TPauseLog>(start_, program_.State.Port);
   TPauseLog& pauses = *owned;
   measureClock_ = std::move(owned);  // outlives the program's threads
-  SetClock(&pauses);
+  clocks_.Use(&pauses);
   StartWith({});
   ASSERT_TRUE(Connect());
   ASSERT_TRUE(sim_->WaitForRecords(Edition().AddressedMeters ? 1 : 3));
@@ -125,7 +125,7 @@ TEST_F(MeasuringTest, NoInstrumentOnTwoPortsAsksEachFourTimes) {
   TPtyPair first, second;  // two ports whose other side never answers
   WriteConfig();
   ASSERT_EQ(Start(), 0);
-  SetPortResolver([&](int n) { return n == 1 ? first.Device : n == 2 ? second.Device : std::string(); });
+  devices_ = [&](int n) { return n == 1 ? first.Device : n == 2 ? second.Device : std::string(); };
   Press();
   ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning(); }, 60000));
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
@@ -237,7 +237,7 @@ TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
   });
   THoldingClock& holding = *owned;
   measureClock_ = std::move(owned);  // outlives the measurement thread
-  SetClock(&holding);
+  clocks_.Use(&holding);
   Press();
   ASSERT_TRUE(WaitUntil([&] { return holding.Holding(); }, 60000));
   Press();

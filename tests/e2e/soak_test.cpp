@@ -101,7 +101,7 @@ TEST_F(SoakTest, ManyPassesWithFaultsEndWithAWellFormedLog) {
   // a reply keeps pace with the simulator, so the pauses only need to be short.
   ASSERT_TRUE(Connect());
   fast_ = std::make_unique<TPacedClock>(clock_->Now(), 100000.0, program_.State.Port, sim_->RecordPath());
-  SetClock(fast_.get());
+  clocks_.Use(fast_.get());
   Press();
   const int rows = (Passes() + 8) / 9;
   int unplugs = 0;

@@ -60,7 +60,7 @@ class BadInputTest : public MeasuringTest {
     shown_ = std::make_unique<TShownReadings>(Form1());
     // Connect at the fixture's pace, measuring 100 times as fast as real time.
     fast_ = std::make_unique<TAcceleratedClock>(clock_->Now(), 100.0);
-    SetClock(fast_.get());
+    clocks_.Use(fast_.get());
     Press();
     ASSERT_TRUE(WaitForRows(1));
   }
@@ -465,7 +465,7 @@ TEST_F(BadInputTest, ADamagedConfigurationLoadsLenientlyOrStopsTheStartWithItsMe
       std::printf("%s: '%s'\n", c.What, qPrintable(c.Message));
     }
     const size_t messages = dialogs_.Messages().size();
-    TProgram p;
+    TProgram p(Seams());
     const int code = StartProgram(p);
     if (c.Message.isEmpty()) {
       EXPECT_EQ(code, 0) << c.What;
@@ -482,7 +482,7 @@ TEST_F(BadInputTest, ADamagedConfigurationLoadsLenientlyOrStopsTheStartWithItsMe
   // A folder in the file's place.
   ASSERT_TRUE(QFile::remove(Path(QStringLiteral("config.nexo"))));
   ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("config.nexo")));
-  TProgram p;
+  TProgram p(Seams());
   EXPECT_NE(StartProgram(p), 0);
   ASSERT_FALSE(dialogs_.Messages().empty());
   EXPECT_EQ(dialogs_.Messages().back().Text, QStringLiteral("File access denied"));

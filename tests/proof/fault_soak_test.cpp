@@ -261,7 +261,7 @@ TEST_F(FaultSoakTest, NeverHangsAnswersPromptlyAndLogsEveryShownReadingInOrder) 
   // Connect ran at the fixture's pace; measuring runs 50 times as fast as real time (a pass in 45 ms,
   // a row in 0.4 s), the clock going on.
   fast_ = std::make_unique<TAcceleratedClock>(clock_->Now(), 50.0);
-  SetClock(fast_.get());
+  clocks_.Use(fast_.get());
   TLatencyProbe probe;
   Press();  // Measure
   QEventLoop loop;

@@ -62,7 +62,7 @@ class MemoryTest : public MeasuringTest {
   // a busy machine needs to answer); measuring 2000 times as fast as real time, the clock going on.
   void MeasureFast() {
     fast_ = std::make_unique<TAcceleratedClock>(clock_->Now(), 2000.0);
-    SetClock(fast_.get());
+    clocks_.Use(fast_.get());
     Press();  // Measure
   }
 

@@ -6,15 +6,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "device/port_resolver.h"
 #include "files/config_file.h"
 #include "frame/settings.h"
+#include "support/clock_switch.h"
 #include "support/scripted_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/settings_window.h"
 #include "ui/startup.h"
 
 // Starts the program's windows in a temporary working directory, with a config.nexo written from
-// `settings` (or none), and the dialogs answered by a script.
+// `settings` (or none), and the dialogs answered by a script. The program is built with the
+// fixture's seams: the script's dialogs, the clock the test points `clocks_` at and the devices of
+// `devices_` (empty: the default resolver).
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,12 +34,17 @@ class FormTest : public ::testing::Test {
     ASSERT_EQ(SaveConfiguration(Path(QStringLiteral("config.nexo")), s), QString());
   }
 
+  TSeams Seams() {
+    return TSeams{&clocks_, [this](int n) { return DeviceForPort(devices_, n); }, &dialogs_};
+  }
   int Start() { return StartProgram(program_); }
   TForm1& Form1() { return *program_.Form1; }
   TForm3& Form3() { return *program_.Form3; }
 
   TScriptedDialogs dialogs_;
-  TProgram program_;
+  TClockSwitch clocks_;
+  TPortResolver devices_;  // set before Connect; the scan's thread reads it
+  TProgram program_{Seams()};
 
  private:
   QTemporaryDir dir_;

@@ -120,13 +120,11 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TAcceleratedClock clock(ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 0))), options.Factor);
-  SetClock(&clock);
-  SetPortResolver([device = options.Device](int n) { return n == kPort ? device : std::string(); });
   TUnattendedDialogs dialogs;
-  SetDialogs(&dialogs);
 
   // Declared after the seams it uses, so it ends (and stops its threads) before they go.
-  auto program = std::make_unique<TProgram>();
+  auto program = std::make_unique<TProgram>(TSeams{
+      &clock, [device = options.Device](int n) { return n == kPort ? device : std::string(); }, &dialogs});
   if (StartProgram(*program) != 0) return 1;
   program->Form1->show();
   TProgram& p = *program;
@@ -169,8 +167,5 @@ int main(int argc, char** argv) {
   const int code = app.exec();
   p.Measuring->Shutdown();
   program.reset();
-  SetDialogs(nullptr);
-  SetPortResolver(nullptr);
-  SetClock(nullptr);
   return code;
 }

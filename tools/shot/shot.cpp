@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
       Edition().EnglishTexts ? QStringLiteral("thermolog-en") : QStringLiteral("thermolog-pl");
   MapWindowFonts();
   LoadQtTranslations(app);
-  TProgram program;
+  const QString log = QDir::current().filePath(QStringLiteral("firing-35-days.txt"));
+  TOpenOnly answers(log);  // the replay answers the Open dialog; the other pictures show no dialog
+  TProgram program(mode == QStringLiteral("replay") ? TSeams{nullptr, {}, &answers} : TSeams{});
   if (const int code = StartProgram(program); code != 0) return code;
   TForm1& form1 = *program.Form1;
   form1.show();
@@ -107,11 +109,7 @@ int main(int argc, char** argv) {
     Button1Click(program);
   }
   if (mode == QStringLiteral("replay")) {
-    const QString log = QDir::current().filePath(QStringLiteral("firing-35-days.txt"));
-    TOpenOnly answers(log);
-    SetDialogs(&answers);
     const bool opened = WriteMonthLog(log) && (Otwrz1Click(program), true);
-    SetDialogs(nullptr);
     Settle();
     const QString picture = out + QStringLiteral("/%1-replay.png").arg(name);
     const bool saved = opened && QDir().mkpath(out) && form1.grab().save(picture);
