@@ -14,9 +14,6 @@
 
 namespace {
 
-inline constexpr int kSwitchedChainPauseMs = 2000;
-inline constexpr int kEndOfPassPauseMs = 500;
-
 void ClearReply(TPortState& s) { s.ReplyBuffer.fill(0); }
 
 // Sends a command unless the user has ended the program meanwhile.
@@ -44,12 +41,6 @@ char RowLetter(TMarkers& m) {
     default:
       return 'N';
   }
-}
-
-void RecomputePeriod(TPeriod& p, const TSettings& settings, int channelCount) {
-  p.PeriodMinutesMs = PeriodPartMs(settings.PeriodMinutes, 60000);
-  p.PeriodSecondsMs = PeriodPartMs(settings.PeriodSeconds, 1000);
-  p.PeriodWaitMs = PeriodWaitMs(p.PeriodMinutesMs, p.PeriodSecondsMs, channelCount);
 }
 
 bool MeasurePass(TCycle& c) {
@@ -80,7 +71,7 @@ bool MeasurePass(TCycle& c) {
     port.SelectCommand = SwitchFor(channel);
     Send(c, port.SelectCommand);
   }
-  if (!Edition().AddressedMeters && !c.Control.Pause(kSwitchedChainPauseMs)) return false;
+  if (!Edition().AddressedMeters && !c.Control.Pause(kSwitchSettlePauseMs)) return false;
 
   ReopenIfVanished(port);
   if (ReadAvailable(port, kBufferSize))
@@ -116,7 +107,7 @@ bool MeasurePass(TCycle& c) {
   } else {
     Normalise(port.ReplyBuffer, port.ReplyFix);
     const std::string text = ValueText(port.ReplyBuffer);
-    s.LastValue = Temperature(text);
+    const double y = Temperature(text);
     if (channel == 1) {
       ++s.RowNumber;
       if (d.RowWork && !d.RunOnUi(d.RowWork, [&c] { return c.Control.StopRequested(); })) return false;
@@ -125,15 +116,12 @@ bool MeasurePass(TCycle& c) {
     // The field shows the characters the log's bytes stand for, garbled replies included.
     const QString field = FromCodePage(QByteArrayView(text.data(), qsizetype(text.size())));
     const double x = c.Control.Clock().Now();
-    const double y = s.LastValue;
     shown.push_back([d, channel, field] { d.ShowValue(channel, field); });
     shown.push_back([d, channel, x, y] { d.AddPoint(channel, x, y); });
     s.ChannelValue[channel] = y;
 
     const TAlarmCheck check =
         CheckAlarm(y, settings.AlarmOn[channel], settings.HighLimit[channel], settings.LowLimit[channel]);
-    s.HighLimit[channel] = check.High;
-    s.LowLimit[channel] = check.Low;
     c.ChannelAlarm[channel] = check.Level != TAlarmLevel::Inside;
     shown.push_back([d, channel, level = check.Level] { d.ColourField(channel, level); });
     const bool anyAlarm =
@@ -157,7 +145,8 @@ bool MeasurePass(TCycle& c) {
   if (!written.NewError.isEmpty()) d.Post([d, error = written.NewError] { d.ShowLogError(error); });
   if (written.Recovered && d.LogRecovered) d.Post([d] { d.LogRecovered(); });
 
-  RecomputePeriod(c.State.Period, c.Settings.Get(), s.ChannelCount);
+  const TSettings now = c.Settings.Get();
+  SetPeriod(c.State.Period, now.PeriodMinutes, now.PeriodSeconds, s.ChannelCount);
   if (channel == s.ChannelCount && !c.Control.Pause(c.State.Period.PeriodWaitMs)) return false;
 
   const int next = channel == s.ChannelCount ? 1 : channel + 1;
@@ -169,7 +158,7 @@ bool MeasurePass(TCycle& c) {
     s.CurrentChannel = channel + 1;
     Send(c, port.SelectCommand);
   }
-  return c.Control.Pause(kEndOfPassPauseMs);
+  return c.Control.Pause(kSwitchPauseMs);
 }
 
 void MeasureLoop(TCycle& c) {

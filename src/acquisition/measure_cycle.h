@@ -32,6 +32,3 @@ void MeasureLoop(TCycle& cycle);
 // The process letter of a row end, advancing the marker state: 10 gives "P" (then 11), 15 "K"
 // (then 16), any other "N".
 char RowLetter(TMarkers& markers);
-
-// The measuring period's fields from the settings, and the wait after a row of `channelCount`.
-void RecomputePeriod(TPeriod& period, const TSettings& settings, int channelCount);

@@ -185,7 +185,7 @@ void TForm1::FormCreate() {
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowSystemMenuHint |
                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
                  ~Qt::WindowMaximizeButtonHint);
-  files_.LogFileName.Set(QStringLiteral("talvek1.txt"));
+  files_.LogFileName.Set(QLatin1String(kDefaultLogName));
   const QString error = CreateLog(files_.LogFileName.Get());
   if (!error.isEmpty()) {
     // The window keeps the caption of its design; start-up goes on.

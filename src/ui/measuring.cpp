@@ -153,7 +153,7 @@ void TMeasuring::Measure() {
     p_.Form3->GroupBox2->setEnabled(false);
     f.Plik1->setEnabled(false);
     f.Otwrz1->setEnabled(false);
-    f.Chart1->SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + DateText(now));
+    f.Chart1->SetFirstTitleLine(GraphFromText() + DateText(now));
     f.Chart1->SetAxisMaximum(TAxis::Bottom, now + 0.001);
     f.Chart1->SetAxisMinimum(TAxis::Bottom, now);
     f.OpenComm->setText(Tr("&Suspend", "&Wstrzymaj"));
@@ -195,16 +195,12 @@ void TMeasuring::Zapisz1Click() {
   SetShownTitle(&f, SaveAsTitle() + chosen);
 }
 
-void TMeasuring::Edit1Change() {
-  TPeriod& s = p_.State.Period;
-  s.PeriodMinutesMs = PeriodPartMs(p_.Form1->Edit1->text(), 60000);
-  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, p_.State.Cycle.ChannelCount);
-}
+void TMeasuring::Edit1Change() { PeriodChange(); }
 
-void TMeasuring::Edit2Change() {
-  TPeriod& s = p_.State.Period;
-  s.PeriodSecondsMs = PeriodPartMs(p_.Form1->Edit2->text(), 1000);
-  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, p_.State.Cycle.ChannelCount);
+void TMeasuring::Edit2Change() { PeriodChange(); }
+
+void TMeasuring::PeriodChange() {
+  SetPeriod(p_.State.Period, p_.Form1->Edit1->text(), p_.Form1->Edit2->text(), p_.State.Cycle.ChannelCount);
 }
 
 void TMeasuring::TrackBar1Change() {

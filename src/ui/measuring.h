@@ -35,9 +35,10 @@ class TMeasuring {
   void Measure();
   void Suspend();
   void Resume();
+  void PeriodChange();
 
   TProgram& p_;
-  TUiInbox inbox_;  // how both threads hand their work to the windows
+  TUiInbox inbox_;          // how both threads hand their work to the windows
   TScanResult scanResult_;  // written by the scan thread, read after it has been joined
   TRunControl scanControl_;
   TRunControl control_;

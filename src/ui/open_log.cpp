@@ -67,7 +67,7 @@ void Otwrz1Click(TProgram& program) {
     }
     // Atomic: the markers button reads it without a lock (no measuring runs after a replay).
     if (result.MarkerState) program.State.Markers.MarkerState.store(*result.MarkerState);
-    if (result.Rows > 0) chart.SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + result.DateText);
+    if (result.Rows > 0) chart.SetFirstTitleLine(GraphFromText() + result.DateText);
   }
   if (!result.Error.isEmpty())
     program.Dialogs.Message(&form, QCoreApplication::applicationName(), result.Error);

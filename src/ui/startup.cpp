@@ -54,7 +54,7 @@ int StartProgram(TProgram& p) {
   publish();
 
   const TConfigLoad loaded =
-      LoadConfiguration(QStringLiteral("config.nexo"), ReadSettings(*p.Form1, *p.Form3));
+      LoadConfiguration(QLatin1String(kConfigFileName), ReadSettings(*p.Form1, *p.Form3));
   if (!loaded.Ok) {
     p.Dialogs.Message(nullptr, QStringLiteral("Application Error"), loaded.Error);
     return 1;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "device/port_resolver.h"
+#include "files/log_file.h"
 #include "frame/clock.h"
 #include "frame/date_time.h"
 #include "frame/edition.h"
@@ -86,18 +87,18 @@ class MeasuringTest : public FormTest {
            Caption() == Tr("&Measure", "&Mierz");
   }
 
-  QByteArray Log(const QString& name = QStringLiteral("talvek1.txt")) {
+  QByteArray Log(const QString& name = QString::fromLatin1(kDefaultLogName)) {
     QFile f(Path(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-  QList<QByteArray> Rows(const QString& name = QStringLiteral("talvek1.txt")) {
+  QList<QByteArray> Rows(const QString& name = QString::fromLatin1(kDefaultLogName)) {
     QList<QByteArray> lines = Log(name).split('\n');
     QList<QByteArray> rows;
     for (int i = 3; i < lines.size(); ++i)
       if (lines[i].endsWith('\r')) rows.push_back(lines[i].chopped(1));
     return rows;
   }
-  bool WaitForRows(int count, const QString& name = QStringLiteral("talvek1.txt")) {
+  bool WaitForRows(int count, const QString& name = QString::fromLatin1(kDefaultLogName)) {
     return WaitUntil([&] { return Rows(name).size() >= count; }, 60000);
   }
 

@@ -151,18 +151,17 @@ TEST_F(MeasuringTest, MeasuringWritesRowsShowsValuesAndTimesThemExactly) {
   EXPECT_DOUBLE_EQ(program_.State.Cycle.MeasureStart, connected);
   EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMinimum(TAxis::Bottom), connected);
   EXPECT_DOUBLE_EQ(Form1().Chart1->AxisMaximum(TAxis::Bottom), connected + 0.001);
-  EXPECT_EQ(Form1().Chart1->TitleLines().first(),
-            Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
+  EXPECT_EQ(Form1().Chart1->TitleLines().first(), GraphFromText() + QStringLiteral("2024-03-05"));
   EXPECT_FALSE(Form3().GroupBox2->isEnabled());
   EXPECT_FALSE(Form1().Plik1->isEnabled());
   ASSERT_TRUE(WaitForRows(3));
 
   // Pauses of a pass: the switch chain's 2000 ms first, the query's 1660 ms, 500 ms at the end.
-  const long long lead = Edition().AddressedMeters ? 0 : 2000;
-  const long long pass = lead + 1660 + 500;
+  const long long lead = Edition().AddressedMeters ? 0 : kSwitchSettlePauseMs;
+  const long long pass = lead + kQueryPauseMs + kSwitchPauseMs;
   const QList<QByteArray> rows = Rows();
   for (int i = 0; i < 3; ++i) {
-    const double rowStart = connected + (lead + 1660 + i * 2 * pass) / kMsPerDay;
+    const double rowStart = connected + (lead + kQueryPauseMs + i * 2 * pass) / kMsPerDay;
     const QByteArray expected =
         QByteArray::number(i) + "\t2024-03-05\t" + TimeText(rowStart).toLatin1() + "\t+0021.4\t?0000.0\tN";
     EXPECT_EQ(rows[i], expected) << i;
@@ -229,7 +228,7 @@ TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
   StartWith({"--channel", "1=const:20", "--channel", "2=const:30", "--channel", "3=const:40"}, Channels(3));
   ASSERT_TRUE(Connect());
   // Suspend in the middle of the second row: the pass of channel 2 holds still in its pause.
-  const QString log = Path(QStringLiteral("talvek1.txt"));
+  const QString log = Path(QString::fromLatin1(kDefaultLogName));
   auto owned = std::make_unique<THoldingClock>(clock_->Now(), [log] {
     QFile f(log);
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

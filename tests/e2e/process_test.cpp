@@ -32,7 +32,8 @@ class ProcessTest : public MeasuringTest {
   // clock however fast the machine is. Connected at the fixture's pace, measured 5 times as fast.
   void StartHeating(TSettings s) {
     s.ChannelCount = 2;
-    const int passMs = kQueryPauseMs + 1000 * s.DelaySeconds + (Edition().AddressedMeters ? 0 : 2000);
+    const int passMs =
+        kQueryPauseMs + 1000 * s.DelaySeconds + (Edition().AddressedMeters ? 0 : kSwitchSettlePauseMs);
     StartWith({"--query-step", std::to_string(passMs / 1000.0), "--channel", "1=heat:20:80:60", "--channel",
                "2=heat:20:80:60"},
               s);

@@ -15,6 +15,7 @@
 
 #include "../e2e/measuring_fixture.h"
 #include "files/code_page.h"
+#include "files/config_file.h"
 #include "files/log_file.h"
 #include "files/log_replay.h"
 #include "frame/texts.h"
@@ -127,7 +128,7 @@ TEST_F(BadInputTest, GarbageAndMissingRepliesAreShownAndLoggedAsTheyCame) {
   EXPECT_GT(check.Irregular, 0);
   EXPECT_GT(check.Placeholders, 0);
   EXPECT_EQ(dialogs_.Messages().size(), 1u) << "only the instrument's name was shown";
-  ExpectNothingLost(Path(QStringLiteral("talvek1.txt")), 3, TValueRule::Lenient);
+  ExpectNothingLost(Path(QString::fromLatin1(kDefaultLogName)), 3, TValueRule::Lenient);
 }
 
 struct TFieldCase {
@@ -207,7 +208,7 @@ TEST_F(BadInputTest, EveryTypedFieldTakesAnyTextWhileMeasuring) {
   EXPECT_NE(Form1().ValueField[1]->text(), QStringLiteral("abc"));
   EXPECT_EQ(Form1().NameLabel[3]->text(), QStringLiteral("tab\there\r\nand a line break"));
   EXPECT_EQ(dialogs_.Messages().size(), 1u) << "only the instrument's name was shown";
-  ExpectNothingLost(Path(QStringLiteral("talvek1.txt")), 3, TValueRule::Strict);
+  ExpectNothingLost(Path(QString::fromLatin1(kDefaultLogName)), 3, TValueRule::Strict);
 }
 
 // A single-line field keeps the line breaks of a pasted text ("56" copied from a spreadsheet cell
@@ -364,7 +365,7 @@ TEST_F(BadInputTest, OpenNamesThatCannotBeReadGiveAClearMessage) {
     ASSERT_EQ(dialogs_.Messages().size(), messages + 1) << c.What;
     EXPECT_EQ(dialogs_.Messages().back().Text.toStdString(), c.Message.toStdString()) << c.What;
     EXPECT_TRUE(Form1().OpenComm->isEnabled()) << c.What;  // nothing was replayed
-    EXPECT_EQ(program_.State.Files.LogFileName.Get(), QStringLiteral("talvek1.txt")) << c.What;
+    EXPECT_EQ(program_.State.Files.LogFileName.Get(), QString::fromLatin1(kDefaultLogName)) << c.What;
   }
 }
 
@@ -457,9 +458,9 @@ TEST_F(BadInputTest, ADamagedConfigurationLoadsLenientlyOrStopsTheStartWithItsMe
       {"texts in the number fields", ConfigWithLine(35, "sto"), QString(), 4},
   };
   for (TConfigCase c : cases) {
-    WriteFile(Path(QStringLiteral("config.nexo")), c.Bytes);
+    WriteFile(Path(QString::fromLatin1(kConfigFileName)), c.Bytes);
     if (!c.Known) {
-      const TConfigLoad read = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
+      const TConfigLoad read = LoadConfiguration(Path(QString::fromLatin1(kConfigFileName)), StartSettings());
       c.Message = read.Ok ? QString() : read.Error;
       c.Channels = read.Settings.ChannelCount;
       std::printf("%s: '%s'\n", c.What, qPrintable(c.Message));
@@ -480,8 +481,8 @@ TEST_F(BadInputTest, ADamagedConfigurationLoadsLenientlyOrStopsTheStartWithItsMe
     }
   }
   // A folder in the file's place.
-  ASSERT_TRUE(QFile::remove(Path(QStringLiteral("config.nexo"))));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("config.nexo")));
+  ASSERT_TRUE(QFile::remove(Path(QString::fromLatin1(kConfigFileName))));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kConfigFileName)));
   TProgram p(Seams());
   EXPECT_NE(StartProgram(p), 0);
   ASSERT_FALSE(dialogs_.Messages().empty());

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "../e2e/measuring_fixture.h"
+#include "files/log_file.h"
 #include "proof/build_kind.h"
 #include "proof/scratch_disk.h"
 #include "ui/chart/chart.h"
@@ -121,7 +122,7 @@ TEST_F(MemoryTest, GrowsOnlyByTheChartsPoints) {
   // On a RAM disk a pass's flush costs nothing, so the run is quick; else the log stays where it is.
   TScratchDisk disk(Path(QStringLiteral("disk")), 64LL << 20);
   ASSERT_TRUE(Connect());
-  QString log = Path(QStringLiteral("talvek1.txt"));
+  QString log = Path(QString::fromLatin1(kDefaultLogName));
   if (disk.Mounted()) {
     log = QDir(disk.Folder()).filePath(QStringLiteral("run.txt"));
     dialogs_.FileAnswers = {log};

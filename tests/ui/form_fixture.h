@@ -31,7 +31,7 @@ class FormTest : public ::testing::Test {
   QString Path(const QString& name) const { return dir_.filePath(name); }
 
   void WriteConfig(const TSettings& s = StartSettings()) {
-    ASSERT_EQ(SaveConfiguration(Path(QStringLiteral("config.nexo")), s), QString());
+    ASSERT_EQ(SaveConfiguration(Path(QString::fromLatin1(kConfigFileName)), s), QString());
   }
 
   TSeams Seams() {

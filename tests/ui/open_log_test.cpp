@@ -92,8 +92,7 @@ TEST_F(OpenLogTest, DrawsTheLogAndEndsLiveUse) {
   EXPECT_DOUBLE_EQ(Chart().Point(3, 0).y(), 1.0);
   EXPECT_EQ(Chart().PointCount(4), 0);
 
-  EXPECT_EQ(Chart().TitleLines().value(0),
-            Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
+  EXPECT_EQ(Chart().TitleLines().value(0), GraphFromText() + QStringLiteral("2024-03-05"));
   EXPECT_TRUE(Chart().AxisAutomatic(TAxis::Bottom));
   EXPECT_EQ(Form3().Edit29->text(), QStringLiteral("56"));
   EXPECT_EQ(program_.Settings.Get().ProcessTemperature, QStringLiteral("56"));  // the snapshot follows
@@ -163,8 +162,7 @@ TEST_F(OpenLogTest, BadTimeShowsTheMessageAndKeepsWhatWasDrawn) {
   EXPECT_EQ(messages[0].Caption, QCoreApplication::applicationName());
   EXPECT_EQ(messages[0].Text, QStringLiteral("'10:0x:00' is not a valid time"));
   EXPECT_EQ(Chart().PointCount(1), 2);
-  EXPECT_EQ(Chart().TitleLines().value(0),
-            Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
+  EXPECT_EQ(Chart().TitleLines().value(0), GraphFromText() + QStringLiteral("2024-03-05"));
   EXPECT_FALSE(Form1().OpenComm->isEnabled());
   EXPECT_EQ(program_.State.Markers.MarkerState, 11);
   EXPECT_EQ(program_.State.Files.LogFileName.Get(), path);

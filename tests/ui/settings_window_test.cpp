@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include "files/config_file.h"
 #include "form_fixture.h"
 #include "ui/chart/chart.h"
 #include "ui/settings_io.h"
@@ -67,11 +68,11 @@ TEST_F(SettingsWindowTest, SaveSettingsWritesWhatTheControlsHold) {
   Form3().UpperField[3]->setText(QStringLiteral("70"));
   Form3().AlarmBox[9]->setChecked(true);
   Form1().Edit1->setText(QStringLiteral("15"));
-  QFile::remove(Path(QStringLiteral("config.nexo")));
+  QFile::remove(Path(QString::fromLatin1(kConfigFileName)));
   Form3().Button1Click();
   EXPECT_TRUE(dialogs_.Messages().empty());
-  EXPECT_TRUE(QFile::exists(Path(QStringLiteral("config.nexo"))));  // the name it saves under
-  const TConfigLoad back = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
+  EXPECT_TRUE(QFile::exists(Path(QString::fromLatin1(kConfigFileName))));  // the name it saves under
+  const TConfigLoad back = LoadConfiguration(Path(QString::fromLatin1(kConfigFileName)), StartSettings());
   ASSERT_TRUE(back.Ok) << back.Error.toStdString();
   EXPECT_EQ(back.Settings.ChannelName[3], QString::fromUtf8("Ćwiartka"));
   EXPECT_EQ(back.Settings.HighLimit[3], QStringLiteral("70"));
@@ -80,8 +81,8 @@ TEST_F(SettingsWindowTest, SaveSettingsWritesWhatTheControlsHold) {
 }
 
 TEST_F(SettingsWindowTest, SaveSettingsReportsAFailure) {
-  QFile::remove(Path(QStringLiteral("config.nexo")));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("config.nexo")));
+  QFile::remove(Path(QString::fromLatin1(kConfigFileName)));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kConfigFileName)));
   Form3().Button1Click();
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_FALSE(dialogs_.Messages()[0].Text.isEmpty());
