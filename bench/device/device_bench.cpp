@@ -36,8 +36,7 @@ struct TPty {
 // cross the pseudo-terminal is a blocking poll, so it costs no CPU time.
 void BM_SendCommandAndReadAvailable(benchmark::State& bench) {
   TPty pty;
-  SetPortResolver([&](int) { return pty.Device; });
-  TLoggerState state;
+  TPortState state([&](int) { return pty.Device; });
   OpenPort(state, 1);
   if (!PortIsOpen(state)) bench.SkipWithError("cannot open the pseudo-terminal");
   const char reply[] = "+0023.5\r";
@@ -46,24 +45,21 @@ void BM_SendCommandAndReadAvailable(benchmark::State& bench) {
     [[maybe_unused]] ssize_t n = ::write(pty.Master, reply, sizeof reply - 1);
     PutCommand(state, kAlarmOffCommand);
     if (SendCommand(state) != TSendResult::Sent) bench.SkipWithError("send failed");
-    pollfd p{state.PortHandle, POLLIN, 0};
+    pollfd p{state.Port.Handle(), POLLIN, 0};
     ::poll(&p, 1, 1000);
     benchmark::DoNotOptimize(ReadAvailable(state, kBufferSize));
     n = ::read(pty.Master, line, sizeof line);  // what the meter received
   }
   ClosePort(state);
-  SetPortResolver(nullptr);
 }
 BENCHMARK(BM_SendCommandAndReadAvailable);
 
 void BM_ReadAvailableNothingWaiting(benchmark::State& bench) {
   TPty pty;
-  SetPortResolver([&](int) { return pty.Device; });
-  TLoggerState state;
+  TPortState state([&](int) { return pty.Device; });
   OpenPort(state, 1);
   for (auto _ : bench) benchmark::DoNotOptimize(ReadAvailable(state, kBufferSize));
   ClosePort(state);
-  SetPortResolver(nullptr);
 }
 BENCHMARK(BM_ReadAvailableNothingWaiting);
 
@@ -71,8 +67,7 @@ BENCHMARK(BM_ReadAvailableNothingWaiting);
 // 1 = a device path that does not exist. Every step must fail at once.
 void BM_OpenQueryCloseMissingPort(benchmark::State& bench) {
   const std::string path = bench.range(0) ? "/dev/thermolog-no-such-tty" : "";
-  SetPortResolver([&](int) { return path; });
-  TLoggerState state;
+  TPortState state([&](int) { return path; });
   for (auto _ : bench) {
     OpenPort(state, 1);
     PutCommand(state, kIdentifyCommand);
@@ -80,20 +75,17 @@ void BM_OpenQueryCloseMissingPort(benchmark::State& bench) {
     benchmark::DoNotOptimize(ReadAvailable(state, kBufferSize));
     ClosePort(state);
   }
-  SetPortResolver(nullptr);
 }
 BENCHMARK(BM_OpenQueryCloseMissingPort)->Arg(0)->Arg(1);
 
 // Open and close a real pseudo-terminal with the full line set-up (what a scan pays per found port).
 void BM_OpenCloseRealPort(benchmark::State& bench) {
   TPty pty;
-  SetPortResolver([&](int) { return pty.Device; });
-  TLoggerState state;
+  TPortState state([&](int) { return pty.Device; });
   for (auto _ : bench) {
     OpenPort(state, 1);
     ClosePort(state);
   }
-  SetPortResolver(nullptr);
 }
 BENCHMARK(BM_OpenCloseRealPort);
 

@@ -47,7 +47,8 @@ struct TProgramInDir {
   QTemporaryDir dir;
   TScriptedDialogs dialogs;
   TProgram program;
-  explicit TProgramInDir(int channels) {
+  TProgramInDir(int channels, TPortResolver devices)
+      : program(TSeams{nullptr, std::move(devices), &dialogs}) {
     QDir::setCurrent(dir.path());
     TSettings s = StartSettings();
     s.ChannelCount = channels;
@@ -63,14 +64,12 @@ struct TProgramInDir {
 void BM_PassOwnWork(benchmark::State& state) {
   TAcceleratedClock instant(45000.0, 800);
   TSimulator sim({"--chain", "addressed"});
-  SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
-  TProgramInDir p(1);
+  TProgramInDir p(1, SingleDeviceResolver(1, sim.LinkPath()));
   Find<QPushButton>(*p.program.Form1, "OpenComm")->click();
   while (p.program.Measuring->Scanning() || p.program.Measuring->Busy()) ProcessEventsFor(10);
-  SetClock(&instant);
 
-  TLoggerState& s = p.program.State;
-  TRunControl control;
+  TRunState& s = p.program.State;
+  TRunControl control(instant);  // the pass's pauses and stamps
   std::mutex logLock;
   TUiInbox inbox(p.program.Form1.get());
   TCycle cycle{s, p.program.Settings, control, DisplayOn(*p.program.Form1, inbox), logLock};
@@ -85,9 +84,7 @@ void BM_PassOwnWork(benchmark::State& state) {
     if (!withDisplay) state.ResumeTiming();
     answered += ValueField(*p.program.Form1, 1)->text().startsWith(QLatin1Char('+'));
   }
-  SetClock(nullptr);
   state.counters["answered"] = answered;
-  SetPortResolver(nullptr);
 }
 BENCHMARK(BM_PassOwnWork)
     ->ArgName("with_display")
@@ -99,8 +96,7 @@ BENCHMARK(BM_PassOwnWork)
 // Real-time measuring, nine channels, with nine million points already in the chart.
 void BM_MeasuringCpuWithAMonthOfData(benchmark::State& state) {
   TSimulator sim({"--chain", "addressed"});
-  SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
-  TProgramInDir p(9);
+  TProgramInDir p(9, SingleDeviceResolver(1, sim.LinkPath()));
   TChart& chart = *Find<TChart>(*p.program.Form1, "Chart1");
   const double start = 45000.0;
   for (int k = 1; k <= 9; ++k)
@@ -120,7 +116,6 @@ void BM_MeasuringCpuWithAMonthOfData(benchmark::State& state) {
   }
   state.counters["points_line1"] = chart.PointCount(1);
   p.program.Measuring->Shutdown();
-  SetPortResolver(nullptr);
 }
 BENCHMARK(BM_MeasuringCpuWithAMonthOfData)->Arg(30)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

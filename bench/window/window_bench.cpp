@@ -22,6 +22,7 @@
 #include "frame/clock.h"
 #include "frame/date_time.h"
 #include "proof/latency_probe.h"
+#include "support/clock_switch.h"
 #include "support/form_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/simulator.h"
@@ -83,7 +84,6 @@ void BM_WindowWhileConnectingMeasuringAndSavingAs(benchmark::State& state) {
                   "2=ramp:30:1", "--channel",   "3=ramp:40:1", "--channel",   "4=ramp:50:1",
                   "--channel",   "5=ramp:60:1", "--channel",   "6=ramp:70:1", "--channel",
                   "7=ramp:80:1", "--channel",   "8=ramp:90:1", "--channel",   "9=ramp:100:1"});
-  SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
   QTemporaryDir dir;
   QDir::setCurrent(dir.path());
   TScriptedDialogs dialogs;
@@ -91,7 +91,8 @@ void BM_WindowWhileConnectingMeasuringAndSavingAs(benchmark::State& state) {
   settings.ChannelCount = 9;
   for (int k = 1; k <= 9; ++k) settings.LineShown[k] = true;
   SaveConfiguration(dir.filePath(QStringLiteral("config.nexo")), settings);
-  TProgram program;
+  TClockSwitch clocks;  // the local clock until measuring goes to full speed
+  TProgram program(TSeams{&clocks, SingleDeviceResolver(1, sim.LinkPath()), &dialogs});
   StartProgram(program);
   program.Form1->show();
   QPushButton& run = *Find<QPushButton>(*program.Form1, "OpenComm");
@@ -113,7 +114,7 @@ void BM_WindowWhileConnectingMeasuringAndSavingAs(benchmark::State& state) {
     // Full speed: every pause a thousandth of its length, so passes follow each other as fast as
     // the instrument answers.
     TAcceleratedClock fast(ToDateTime(QDateTime::currentDateTime()), 1000.0);
-    SetClock(&fast);
+    clocks.Use(&fast);
     {
       TLatencyProbe probe;
       run.click();  // Measure
@@ -127,7 +128,7 @@ void BM_WindowWhileConnectingMeasuringAndSavingAs(benchmark::State& state) {
       Find<QAction>(*program.Form1, "Zapisz1")->trigger();
       const bool saved = RunUntil(
           [&] {
-            return program.State.LogFileName.Get() == copy && program.Form1->windowTitle().endsWith(copy);
+            return program.State.Files.LogFileName.Get() == copy && program.Form1->windowTitle().endsWith(copy);
           },
           120000);
       run.click();  // Resume
@@ -139,10 +140,9 @@ void BM_WindowWhileConnectingMeasuringAndSavingAs(benchmark::State& state) {
     state.counters["points_line1"] = program.Form1->Chart().PointCount(1);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     program.Measuring->Shutdown();
-    SetClock(nullptr);
+    clocks.Use(nullptr);
   }
   if (tooSlow) state.SkipWithError("the window waited longer than 50 ms");
-  SetPortResolver(nullptr);
 }
 BENCHMARK(BM_WindowWhileConnectingMeasuringAndSavingAs)
     ->Iterations(1)

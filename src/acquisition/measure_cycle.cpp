@@ -15,46 +15,38 @@
 
 namespace {
 
-inline constexpr int kSwitchedChainPauseMs = 2000;
-inline constexpr int kEndOfPassPauseMs = 500;
-
-void ClearReply(TLoggerState& s) { s.ReplyBuffer.fill(0); }
+void ClearReply(TPortState& s) { s.ReplyBuffer.fill(0); }
 
 // Sends a command unless the user has ended the program meanwhile.
 TSendResult Send(TCycle& c, const char* command) {
   if (c.Control.StopRequested()) return TSendResult::Failed;
-  PutCommand(c.State, command);
-  return SendCommand(c.State);
+  PutCommand(c.State.Port, command);
+  return SendCommand(c.State.Port);
 }
 
 // An adapter that was pulled out may come back as the same device: open it again, quietly.
-void ReopenIfVanished(TLoggerState& s) {
+void ReopenIfVanished(TPortState& s) {
   if (!PortIsOpen(s) || PortVanished(s)) ReopenPort(s);
 }
 
 }  // namespace
 
-char RowLetter(TLoggerState& s) {
-  switch (s.MarkerState.load()) {
+char RowLetter(TMarkers& m) {
+  switch (m.MarkerState.load()) {
     case msStartPlaced:
-      s.MarkerState = msStarted;
+      m.MarkerState = msStarted;
       return 'P';
     case msStopPlaced:
-      s.MarkerState = msStopped;
+      m.MarkerState = msStopped;
       return 'K';
     default:
       return 'N';
   }
 }
 
-void RecomputePeriod(TLoggerState& s, const TSettings& settings) {
-  s.PeriodMinutesMs = PeriodPartMs(settings.PeriodMinutes, 60000);
-  s.PeriodSecondsMs = PeriodPartMs(settings.PeriodSeconds, 1000);
-  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
-}
-
 bool MeasurePass(TCycle& c) {
-  TLoggerState& s = c.State;
+  TCycleState& s = c.State.Cycle;
+  TPortState& port = c.State.Port;
   const TDisplayCalls& d = c.Display;
   std::uint64_t stretch = 0;
   if (!s.Running || !c.Control.SafePoint(&stretch)) return false;
@@ -75,47 +67,48 @@ bool MeasurePass(TCycle& c) {
   // count has changed since, it may name another channel. The switch gets the pause below to settle,
   // and what it answers is discarded with the stale input.
   if (Edition().AddressedMeters) {
-    s.QueryCommand = QueryFor(channel);
-  } else if (std::string_view(s.SelectCommand) != SwitchFor(channel)) {
-    s.SelectCommand = SwitchFor(channel);
-    Send(c, s.SelectCommand);
+    port.QueryCommand = QueryFor(channel);
+  } else if (std::string_view(port.SelectCommand) != SwitchFor(channel)) {
+    port.SelectCommand = SwitchFor(channel);
+    Send(c, port.SelectCommand);
   }
-  if (!Edition().AddressedMeters && !c.Control.Pause(kSwitchedChainPauseMs)) return false;
+  if (!Edition().AddressedMeters && !c.Control.Pause(kSwitchSettlePauseMs)) return false;
 
-  ReopenIfVanished(s);
-  if (ReadAvailable(s, kBufferSize)) ClearReply(s);  // stale input: the meter's answer to an alarm command
+  ReopenIfVanished(port);
+  if (ReadAvailable(port, kBufferSize))
+    ClearReply(port);  // stale input: the meter's answer to an alarm command
 
   settings = c.Settings.Get();
   if (!c.Control.Pause(1000LL * settings.DelaySeconds)) return false;
   d.Post([d] { d.ShowDelay(); });
 
   // A short reply must not carry bytes of an earlier one into its value text.
-  ClearReply(s);
-  const TSendResult sent = Send(c, s.QueryCommand);
+  ClearReply(port);
+  const TSendResult sent = Send(c, port.QueryCommand);
   if (!c.Control.Pause(kQueryPauseMs)) return false;
 
   // From here to the log write the pass runs as one unit: no suspension falls inside it. Its
   // display changes are posted after the write, so nothing is shown that the log could miss.
   std::vector<std::function<void()>> shown;
   TLogPass piece;
-  const double rowStart = Clock().Now();
+  const double rowStart = c.Control.Clock().Now();
   if (channel == 1) {
     // A row cut short by a lower channel count ends before the next one starts.
-    if (c.RowOpen) piece.OpenRowEnd = RowEnd(RowLetter(s));
+    if (c.RowOpen) piece.OpenRowEnd = RowEnd(RowLetter(c.State.Markers));
     piece.RowStart = RowStart(s.RowNumber, rowStart);
     c.RowOpen = true;
   }
   settings = c.Settings.Get();
 
-  const bool answered = sent == TSendResult::Sent && ReadAvailable(s, kBufferSize);
+  const bool answered = sent == TSendResult::Sent && ReadAvailable(port, kBufferSize);
   if (!answered) {
     shown.push_back([d] { d.Beep(); });
-    ClearReply(s);
+    ClearReply(port);
     piece.Value = PlaceholderField();
   } else {
-    Normalise(s.ReplyBuffer, s.ReplyFix);
-    const std::string text = ValueText(s.ReplyBuffer);
-    s.LastValue = Temperature(text);
+    Normalise(port.ReplyBuffer, port.ReplyFix);
+    const std::string text = ValueText(port.ReplyBuffer);
+    const double y = Temperature(text);
     if (channel == 1) {
       ++s.RowNumber;
       if (d.RowWork && !d.RunOnUi(d.RowWork, [&c] { return c.Control.StopRequested(); })) return false;
@@ -123,16 +116,13 @@ bool MeasurePass(TCycle& c) {
     piece.Value = ValueField(text);
     // The field shows the characters the log's bytes stand for, garbled replies included.
     const QString field = FromCodePage(QByteArrayView(text.data(), qsizetype(text.size())));
-    const double x = Clock().Now();
-    const double y = s.LastValue;
+    const double x = c.Control.Clock().Now();
     shown.push_back([d, channel, field] { d.ShowValue(channel, field); });
     shown.push_back([d, channel, x, y] { d.AddPoint(channel, x, y); });
     s.ChannelValue[channel] = y;
 
     const TAlarmCheck check =
         CheckAlarm(y, settings.AlarmOn[channel], settings.HighLimit[channel], settings.LowLimit[channel]);
-    s.HighLimit[channel] = check.High;
-    s.LowLimit[channel] = check.Low;
     c.ChannelAlarm[channel] = check.Level != TAlarmLevel::Inside;
     shown.push_back([d, channel, level = check.Level] { d.ColourField(channel, level); });
     const bool anyAlarm =
@@ -141,7 +131,7 @@ bool MeasurePass(TCycle& c) {
     if (!Edition().AddressedMeters) Send(c, anyAlarm ? kAlarmOnCommand : kAlarmOffCommand);
   }
   if (channel == s.ChannelCount) {
-    piece.RowEnd = RowEnd(RowLetter(s));
+    piece.RowEnd = RowEnd(RowLetter(c.State.Markers));
     c.RowOpen = false;
   }
 
@@ -150,25 +140,26 @@ bool MeasurePass(TCycle& c) {
   TAppendResult written;
   {
     std::lock_guard lock(c.LogLock);  // Save as copies and switches the log only between passes
-    written = c.Log.Append(s.LogFileName.Get(), piece);
+    written = c.Log.Append(c.State.Files.LogFileName.Get(), piece);
   }
   for (auto& change : shown) d.Post(std::move(change));
   if (!written.NewError.isEmpty()) d.Post([d, error = written.NewError] { d.ShowLogError(error); });
   if (written.Recovered && d.LogRecovered) d.Post([d] { d.LogRecovered(); });
 
-  RecomputePeriod(s, c.Settings.Get());
-  if (channel == s.ChannelCount && !c.Control.Pause(s.PeriodWaitMs)) return false;
+  const TSettings now = c.Settings.Get();
+  SetPeriod(c.State.Period, now.PeriodMinutes, now.PeriodSeconds, s.ChannelCount);
+  if (channel == s.ChannelCount && !c.Control.Pause(c.State.Period.PeriodWaitMs)) return false;
 
   const int next = channel == s.ChannelCount ? 1 : channel + 1;
   if (Edition().AddressedMeters) {
-    s.QueryCommand = QueryFor(next);
+    port.QueryCommand = QueryFor(next);
     s.CurrentChannel = channel + 1;
   } else {
-    s.SelectCommand = SwitchFor(next);
+    port.SelectCommand = SwitchFor(next);
     s.CurrentChannel = channel + 1;
-    Send(c, s.SelectCommand);
+    Send(c, port.SelectCommand);
   }
-  return c.Control.Pause(kEndOfPassPauseMs);
+  return c.Control.Pause(kSwitchPauseMs);
 }
 
 void MeasureLoop(TCycle& c) {

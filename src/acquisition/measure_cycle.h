@@ -5,13 +5,13 @@
 
 #include "acquisition/display.h"
 #include "acquisition/run_control.h"
+#include "acquisition/run_state.h"
 #include "files/log_appender.h"
-#include "frame/logger_state.h"
 #include "frame/settings.h"
 
 // Everything the measurement thread works with for the life of the run.
 struct TCycle {
-  TLoggerState& State;
+  TRunState& State;  // the measurement loop uses every part
   const TSettingsSnapshot& Settings;
   TRunControl& Control;
   TDisplayCalls Display;
@@ -31,7 +31,4 @@ void MeasureLoop(TCycle& cycle);
 
 // The process letter of a row end, advancing the marker state: 10 gives "P" (then 11), 15 "K"
 // (then 16), any other "N".
-char RowLetter(TLoggerState& state);
-
-// The measuring period's fields from the settings, and the wait after a row.
-void RecomputePeriod(TLoggerState& state, const TSettings& settings);
+char RowLetter(TMarkers& markers);

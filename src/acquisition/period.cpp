@@ -18,6 +18,10 @@ long long PeriodWaitMs(long long minutesMs, long long secondsMs, int channelCoun
   return passes < sum ? std::min(sum - passes, kLongestWaitMs) : 0;
 }
 
+void SetPeriod(TPeriod& period, const QString& minutes, const QString& seconds, int channelCount) {
+  period.PeriodWaitMs = PeriodWaitMs(PeriodPartMs(minutes, 60000), PeriodPartMs(seconds, 1000), channelCount);
+}
+
 QString DelayText(int position, bool addressedMeters) {
   return QString::number(position + (addressedMeters ? 2 : 4)) + QStringLiteral(" s");
 }

@@ -5,14 +5,14 @@
 #include "frame/marker_state.h"
 #include "frame/number_text.h"
 
-TMarkerStep MarkerRowWork(TLoggerState& s, const TSettings& settings, double now) {
+TMarkerStep MarkerRowWork(TMarkers& s, const TCycleState& cycle, const TSettings& settings, double now) {
   TMarkerStep step;
   if (s.MarkerState == msWaiting) {
     if (const std::optional<int> process = ReadWholeNumber(settings.ProcessTemperature)) {
       int above = 0;
-      const int count = s.ChannelCount;
+      const int count = cycle.ChannelCount;
       for (int k = 1; k <= count; ++k)
-        if (s.ChannelValue[k] > *process) ++above;
+        if (cycle.ChannelValue[k] > *process) ++above;
       if (above == count) s.MarkerState = msDetected;
     }
   }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frame/logger_state.h"
 #include <QStringList>
 
+#include "frame/logger_state.h"
 #include "frame/settings.h"
 
 // What the row work does to the Start and Stop lines after the process detection.
@@ -16,7 +16,7 @@ struct TMarkerStep {
 // when every channel in use stands strictly above the process temperature; the Stop comes at the
 // first row after the "P" row at which more than the process interval has passed. A process
 // temperature or interval that is no whole number skips that step for this row.
-TMarkerStep MarkerRowWork(TLoggerState& state, const TSettings& settings, double now);
+TMarkerStep MarkerRowWork(TMarkers& markers, const TCycleState& cycle, const TSettings& settings, double now);
 
 // The three lines of the process temperature line's text.
 QStringList TemperatureLineText(const QString& processTemperature);

@@ -55,7 +55,7 @@ bool TRunControl::SafePoint(std::uint64_t* stretch) {
 }
 
 bool TRunControl::Pause(long long ms) {
-  TClock& clock = Clock();
+  TClock& clock = clock_;
   long long remaining = std::max(0LL, ms);
   std::unique_lock lock(mutex_);
   while (true) {

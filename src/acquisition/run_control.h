@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <mutex>
 
+#include "frame/clock.h"
+
 // Suspend, Resume and shutdown of the measurement thread. The user-interface thread only asks; the
 // measurement thread honours the requests in its pauses and at its safe points, never inside the
 // part of a pass that writes the log. Pauses go through the clock and keep their remaining time
 // over a suspension.
 class TRunControl {
  public:
+  explicit TRunControl(TClock& clock = SystemClock()) : clock_(clock) {}
+  // The clock of the pauses, and of the time stamps of the thread they belong to.
+  TClock& Clock() const { return clock_; }
+
   // User-interface thread.
   void RequestSuspend();
   void Resume();
@@ -29,6 +35,7 @@ class TRunControl {
  private:
   bool WaitWhileSuspended(std::unique_lock<std::mutex>& lock);
 
+  TClock& clock_;
   mutable std::mutex mutex_;  // guards the two flags between the two threads
   std::condition_variable changed_;
   bool suspended_ = false;

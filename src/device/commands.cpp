@@ -23,7 +23,7 @@ const char* QueryFor(int channel) { return kQueries[ChannelIndex(channel)]; }
 
 const char* SwitchFor(int channel) { return kSwitches[ChannelIndex(channel)]; }
 
-void PutCommand(TLoggerState& state, const char* text) {
+void PutCommand(TPortState& state, const char* text) {
   const size_t length = text ? ::strnlen(text, kBufferSize - 1) : 0;
   if (length) std::memcpy(state.CommandBuffer.data(), text, length);
   state.CommandBuffer[length] = 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/logger_state.h"
+#include "device/serial_port.h"
 
 // The instruments' command set: every text the program sends, the pause that follows each, and the
 // reading of a meter's reply. Commands are two address digits, a letter, an argument and "\r".
@@ -22,8 +22,11 @@ inline constexpr const char* kWakeUpCommand = "02k01\r";
 inline constexpr int kWakeUpPauseBeforeMs = 85;
 inline constexpr int kWakeUpPauseAfterMs = 700;
 
-// Channel switch "02K01\r".."02K09\r" (SwitchFor), sent at the end of every pass (switched chain).
+// Channel switch "02K01\r".."02K09\r" (SwitchFor), sent at the end of every pass (switched chain);
+// every pass ends with kSwitchPauseMs, with addressed meters too. A pass that finds the switch on
+// another channel than its own sends the switch again and waits kSwitchSettlePauseMs for it.
 inline constexpr int kSwitchPauseMs = 500;
+inline constexpr int kSwitchSettlePauseMs = 2000;
 
 // Sent once to the meter at 01 when the instrument has been identified (switched chain).
 inline constexpr const char* kIdentifiedCommand = "01A+0001\r";
@@ -31,11 +34,7 @@ inline constexpr int kIdentifiedPauseMs = 300;
 
 // Sent in every answered pass while some channel is / no channel is in alarm (switched chain).
 inline constexpr const char* kAlarmOnCommand = "01B-0100\r";
-inline constexpr const char* kAlarmOffCommand = "01B+2000\r";
-inline constexpr int kAlarmPauseMs = 0;
-
-// The longest command text.
-inline constexpr int kLongestCommand = 9;
+inline constexpr const char* kAlarmOffCommand = "01B+2000\r";  // no pause follows either
 
 // The temperature query of the meter at 0<channel>; a channel outside 1..9 gives channel 1's.
 // The pointer is to a fixed text that lives as long as the program.
@@ -46,7 +45,7 @@ const char* SwitchFor(int channel);
 
 // Copies `text` and its terminating zero into `CommandBuffer` (at most 64 characters are taken;
 // nullptr puts the empty text). The bytes behind the zero keep their contents.
-void PutCommand(TLoggerState& state, const char* text);
+void PutCommand(TPortState& state, const char* text);
 
 // What the log records in place of the value of a query that got no reply.
 inline constexpr const char* kMissingValue = "?0000.0";

@@ -5,7 +5,7 @@
 namespace {
 
 // The program is ending in the middle of asking a port: leave nothing open.
-TScanResult Stopped(TLoggerState& s) {
+TScanResult Stopped(TPortState& s) {
   ClosePort(s);
   TScanResult r;
   r.Cancelled = true;
@@ -14,7 +14,7 @@ TScanResult Stopped(TLoggerState& s) {
 
 }  // namespace
 
-TScanResult ScanPorts(TLoggerState& s, bool addressedMeters, const TScanHooks& hooks) {
+TScanResult ScanPorts(TPortState& s, bool addressedMeters, const TScanHooks& hooks) {
   TScanResult result;
   for (int attempt = 1; attempt <= kScanAttempts; ++attempt) {
     const int port = attempt % 256;

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "device/commands.h"
-#include "frame/logger_state.h"
 
 // The Connect scan: tries port numbers 1..255, then 0..255 three times (1023 attempts), and keeps
 // the first port whose meter at 01 answers the identification query with an accepted reply.
@@ -18,8 +17,8 @@ struct TScanResult {
   TFamily Family{};  // when found
 };
 
-// On success the port stays open in `PortHandle`, `ReplyFix` is the family's and `ReplyBuffer` holds
+// On success the port stays open, `ReplyFix` is the family's and `ReplyBuffer` holds
 // the family's display name. Ports that do not open cost nothing; each that opens costs the pauses.
-TScanResult ScanPorts(TLoggerState& state, bool addressedMeters, const TScanHooks& hooks);
+TScanResult ScanPorts(TPortState& state, bool addressedMeters, const TScanHooks& hooks);
 
 inline constexpr int kScanAttempts = 1023;

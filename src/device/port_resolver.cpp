@@ -2,16 +2,7 @@
 
 #include <QStandardPaths>
 #include <filesystem>
-#include <mutex>
 #include <utility>
-
-namespace {
-
-// Installed by tests (or left empty) while the scan or the measuring thread may ask for a device.
-std::mutex gResolverMutex;
-std::function<std::string(int)> gResolver;
-
-}  // namespace
 
 std::string PortLinkFolder() {
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -37,16 +28,6 @@ std::string DefaultDeviceForPort(int n) {
   return BuiltInDeviceForPort(n);
 }
 
-std::string DeviceForPort(int n) {
-  std::function<std::string(int)> resolver;
-  {
-    std::lock_guard lock(gResolverMutex);
-    resolver = gResolver;
-  }
+std::string DeviceForPort(const TPortResolver& resolver, int n) {
   return resolver ? resolver(n) : DefaultDeviceForPort(n);
-}
-
-void SetPortResolver(std::function<std::string(int)> resolver) {
-  std::lock_guard lock(gResolverMutex);
-  gResolver = std::move(resolver);
 }

@@ -3,13 +3,12 @@
 #include <functional>
 #include <string>
 
-// Which device file stands for port number n (the "COM<n>" of the instruments' world), "" for none.
-// Goes through the installed resolver; without one, DefaultDeviceForPort.
-std::string DeviceForPort(int n);
+// Names the device file that stands for port number n (the "COM<n>" of the instruments' world), ""
+// for none. The program object hands one to the port; tests map numbers to pseudo-terminals.
+using TPortResolver = std::function<std::string(int)>;
 
-// Installs the function that names the device of a port number; nullptr (an empty function)
-// restores the default. Tests map numbers to pseudo-terminals here.
-void SetPortResolver(std::function<std::string(int)> resolver);
+// The device of port n by `resolver`; an empty resolver is DefaultDeviceForPort.
+std::string DeviceForPort(const TPortResolver& resolver, int n);
 
 // <GenericConfigLocation>/thermolog/ports/COM<n> when that entry exists (normally a symlink to a
 // device; a link whose target is missing still names the port, so an unplugged adapter is a missing

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -20,57 +19,73 @@
 #include "device/port_resolver.h"
 #include "frame/clock.h"
 
+TPortDescriptor::~TPortDescriptor() {
+  ::ioctl(Fd, TIOCNXCL);
+  ::close(Fd);  // also releases the flock
+}
+
+std::shared_ptr<TPortDescriptor> TSerialPort::Use() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+void TSerialPort::Adopt(int fd, const std::string& path, int number) {
+  auto adopted = std::make_shared<TPortDescriptor>(fd);
+  std::lock_guard lock(mutex_);
+  if (open_) leftOpen_.push_back(std::move(open_));
+  open_ = std::move(adopted);
+  path_ = path;
+  number_ = number;
+  lastError_.clear();
+  handle_.store(fd);
+}
+
+void TSerialPort::Failed(const std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (open_) leftOpen_.push_back(std::move(open_));
+  lastError_ = error;
+  handle_.store(kInvalidPort);
+}
+
+void TSerialPort::Close() {
+  std::shared_ptr<TPortDescriptor> port;  // let go after the lock, so a slow close blocks nobody else
+  std::lock_guard lock(mutex_);
+  port = std::move(open_);
+}
+
+void TSerialPort::CloseAll() {
+  std::vector<std::shared_ptr<TPortDescriptor>> ports;  // let go after the lock, like Close's
+  std::lock_guard lock(mutex_);
+  ports.swap(leftOpen_);
+  if (open_) ports.push_back(std::move(open_));
+}
+
+void TSerialPort::NoteError(const std::string& error) {
+  std::lock_guard lock(mutex_);
+  lastError_ = error;
+}
+
+std::string TSerialPort::Path() const {
+  std::lock_guard lock(mutex_);
+  return path_;
+}
+
+int TSerialPort::Number() const {
+  std::lock_guard lock(mutex_);
+  return number_;
+}
+
+std::string TSerialPort::LastError() const {
+  std::lock_guard lock(mutex_);
+  return lastError_;
+}
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Owns one open descriptor. Operations hold a reference while they use it, so a close from another
-// thread (shutdown) cannot free the number while a write or drain is still on it.
-struct TOpenPort {
-  explicit TOpenPort(int fd) : Fd(fd) {}
-  TOpenPort(const TOpenPort&) = delete;
-  TOpenPort& operator=(const TOpenPort&) = delete;
-  int Fd;
-  ~TOpenPort() {
-    ::ioctl(Fd, TIOCNXCL);
-    ::close(Fd);  // also releases the flock
-  }
-};
-
-struct TPortRecord {
-  const TLoggerState* Owner;
-  std::shared_ptr<TOpenPort> Port;
-};
-
-struct TStateRecord {
-  std::string Path;  // of the latest successful open
-  int Number = 0;
-  std::string LastError;
-};
-
-// Ports of different states may be used by different threads (tests, shutdown after the measuring
-// thread stopped), so the lists are guarded; no lock is held across a system call that can block.
-std::mutex gMutex;
-std::map<int, TPortRecord> gOpen;                     // descriptor -> owner, for open ports only
-std::map<const TLoggerState*, TStateRecord> gStates;  // per state: what to reopen, the latest error
-
-std::shared_ptr<TOpenPort> Acquire(const TLoggerState& state) {
-  const int fd = state.PortHandle.load();
-  std::lock_guard lock(gMutex);
-  auto it = gOpen.find(fd);
-  if (it == gOpen.end() || it->second.Owner != &state) return nullptr;
-  return it->second.Port;
-}
-
-void NoteError(const TLoggerState& state, const std::string& text) {
-  std::lock_guard lock(gMutex);
-  gStates[&state].LastError = text;
-}
-
 // error_code's text rather than strerror: the two threads may note errors at the same time.
-void NoteErrno(const TLoggerState& state, int error) {
-  NoteError(state, std::error_code(error, std::generic_category()).message());
-}
+std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 bool DeviceGone(int error) { return error == EIO || error == ENXIO || error == ENODEV || error == EBADF; }
 
@@ -93,22 +108,17 @@ void ApplyLineSettings(int fd) {
   ::ioctl(fd, TIOCMBIC, &lines);  // ENOTTY on a pseudo-terminal: harmless
 }
 
-// Opens `path` for `state`; on any failure PortHandle := kInvalidPort and the reason is noted.
-void OpenDevice(TLoggerState& state, const std::string& path, int number) {
-  if (state.PortHandle.exchange(kInvalidPort) == kNoPort) {
-    // A state that never opened a port starts afresh, even at the address of an earlier one.
-    std::lock_guard lock(gMutex);
-    gStates.erase(&state);
-  }
+// Opens `path` for `port`; on any failure the handle becomes kInvalidPort and the reason is noted.
+void OpenDevice(TSerialPort& port, const std::string& path, int number) {
   if (path.empty()) {
-    NoteError(state, "no device for port " + std::to_string(number));
+    port.Failed("no device for port " + std::to_string(number));
     return;
   }
   // O_NONBLOCK: the open must not wait for a carrier, reads must never wait, and a write the driver
   // cannot take at once must not block the caller without bound (SendCommand waits with a deadline).
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    NoteErrno(state, errno);
+    port.Failed(ErrnoText(errno));
     return;
   }
   if (fd < 3) {  // keep clear of kNoPort (0) and of the standard streams
@@ -116,35 +126,27 @@ void OpenDevice(TLoggerState& state, const std::string& path, int number) {
     const int error = errno;
     ::close(fd);
     if (moved < 0) {
-      NoteErrno(state, error);
+      port.Failed(ErrnoText(error));
       return;
     }
     fd = moved;
   }
   termios probe{};
   if (::tcgetattr(fd, &probe) != 0) {  // not a terminal: no port
-    NoteErrno(state, errno);
+    port.Failed(ErrnoText(errno));
     ::close(fd);
     return;
   }
   // flock stops a second open by this or another program even for root; TIOCEXCL adds the kernel's
   // own refusal of further opens for everyone else.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    NoteErrno(state, errno);
+    port.Failed(ErrnoText(errno));
     ::close(fd);
     return;
   }
   ::ioctl(fd, TIOCEXCL);
   ApplyLineSettings(fd);
-  {
-    std::lock_guard lock(gMutex);
-    gOpen[fd] = TPortRecord{&state, std::make_shared<TOpenPort>(fd)};
-    TStateRecord& record = gStates[&state];
-    record.Path = path;
-    record.Number = number;
-    record.LastError.clear();
-  }
-  state.PortHandle.store(fd);
+  port.Adopt(fd, path, number);
 }
 
 int MsLeft(SteadyClock::time_point deadline) {
@@ -185,7 +187,7 @@ int WriteAll(int fd, const char* data, int length, SteadyClock::time_point deadl
 }
 
 // One write of the command followed by the wait for it to leave. Returns 0 or the errno.
-int WriteOnce(TLoggerState& state, int fd, int length, SteadyClock::time_point deadline) {
+int WriteOnce(TPortState& state, int fd, int length, SteadyClock::time_point deadline) {
   length = std::clamp(length, 0, kBufferSize);
   if (const int error = WriteAll(fd, state.CommandBuffer.data(), length, deadline)) return error;
   return Drain(fd);
@@ -193,24 +195,24 @@ int WriteOnce(TLoggerState& state, int fd, int length, SteadyClock::time_point d
 
 }  // namespace
 
-void OpenPort(TLoggerState& state, int n) { OpenDevice(state, DeviceForPort(n), n); }
+void OpenPort(TPortState& state, int n) { OpenDevice(state.Port, state.Port.DeviceFor(n), n); }
 
-bool WriteCommand(TLoggerState& state, int length) {
-  const auto port = Acquire(state);
+bool WriteCommand(TPortState& state, int length) {
+  const auto port = state.Port.Use();
   if (!port) {
-    NoteErrno(state, EBADF);
+    state.Port.NoteError(ErrnoText(EBADF));
     return false;
   }
   const int error =
       WriteOnce(state, port->Fd, length, SteadyClock::now() + std::chrono::milliseconds(kSendBoundMs));
-  if (error) NoteErrno(state, error);
+  if (error) state.Port.NoteError(ErrnoText(error));
   return error == 0;
 }
 
-TSendResult SendCommand(TLoggerState& state) {
-  const auto port = Acquire(state);
+TSendResult SendCommand(TPortState& state) {
+  const auto port = state.Port.Use();
   if (!port) {
-    NoteErrno(state, EBADF);
+    state.Port.NoteError(ErrnoText(EBADF));
     return TSendResult::Failed;
   }
   const int length = int(::strnlen(state.CommandBuffer.data(), kBufferSize));
@@ -222,18 +224,18 @@ TSendResult SendCommand(TLoggerState& state) {
     error = WriteOnce(state, port->Fd, length, deadline);
     if (error == 0) return TSendResult::Sent;
     if (attempt >= kSendAttempts || MsLeft(deadline) <= kSendRetryPauseMs) break;
-    SleepMs(kSendRetryPauseMs);
+    SleepMs(state.Port.Clock(), kSendRetryPauseMs);
   }
-  NoteErrno(state, error);
+  state.Port.NoteError(ErrnoText(error));
   return DeviceGone(error) ? TSendResult::Vanished : TSendResult::Failed;
 }
 
-bool ReadAvailable(TLoggerState& state, int max) {
-  const auto port = Acquire(state);
+bool ReadAvailable(TPortState& state, int max) {
+  const auto port = state.Port.Use();
   if (!port) return false;
   int waiting = 0;
   if (::ioctl(port->Fd, FIONREAD, &waiting) != 0) {
-    NoteErrno(state, errno);
+    state.Port.NoteError(ErrnoText(errno));
     return false;
   }
   if (waiting <= 0) return false;
@@ -243,75 +245,39 @@ bool ReadAvailable(TLoggerState& state, int max) {
     do {
       n = ::read(port->Fd, state.ReplyBuffer.data(), size_t(count));
     } while (n < 0 && errno == EINTR);
-    if (n < 0) NoteErrno(state, errno);
+    if (n < 0) state.Port.NoteError(ErrnoText(errno));
   }
   return true;
 }
 
-void ClosePort(TLoggerState& state) {
-  std::shared_ptr<TOpenPort> port;  // released after the lock, so a slow close blocks nobody else
-  {
-    std::lock_guard lock(gMutex);
-    auto it = gOpen.find(state.PortHandle.load());
-    if (it == gOpen.end() || it->second.Owner != &state) return;
-    port = std::move(it->second.Port);
-    gOpen.erase(it);
-  }
-}
+void ClosePort(TPortState& state) { state.Port.Close(); }
 
-void CloseAllPorts(TLoggerState& state) {
-  std::vector<std::shared_ptr<TOpenPort>> ports;  // released after the lock, like ClosePort's
-  {
-    std::lock_guard lock(gMutex);
-    for (auto it = gOpen.begin(); it != gOpen.end();) {
-      if (it->second.Owner == &state) {
-        ports.push_back(std::move(it->second.Port));
-        it = gOpen.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-}
+void CloseAllPorts(TPortState& state) { state.Port.CloseAll(); }
 
-bool PortIsOpen(const TLoggerState& state) { return Acquire(state) != nullptr; }
+bool PortIsOpen(const TPortState& state) { return state.Port.Use() != nullptr; }
 
-bool PortVanished(const TLoggerState& state) {
-  const auto port = Acquire(state);
+bool PortVanished(const TPortState& state) {
+  const auto port = state.Port.Use();
   if (!port) return false;
   pollfd p{port->Fd, POLLOUT, 0};
   if (::poll(&p, 1, 0) < 0) return false;
   return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-bool ReopenPort(TLoggerState& state) {
-  const std::string path = OpenDevicePath(state);
-  const int number = OpenPortNumber(state);
-  ClosePort(state);
+bool ReopenPort(TPortState& state) {
+  const std::string path = state.Port.Path();
+  const int number = state.Port.Number();
+  state.Port.Close();
   if (path.empty()) {
-    state.PortHandle.store(kInvalidPort);
+    state.Port.Failed(state.Port.LastError());  // nothing was ever opened: no new reason to tell
     return false;
   }
-  OpenDevice(state, path, number);
+  OpenDevice(state.Port, path, number);
   return PortIsOpen(state);
 }
 
-std::string OpenDevicePath(const TLoggerState& state) {
-  if (state.PortHandle.load() == kNoPort) return {};  // a fresh state: nothing was ever opened
-  std::lock_guard lock(gMutex);
-  auto it = gStates.find(&state);
-  return it == gStates.end() ? std::string() : it->second.Path;
-}
+std::string OpenDevicePath(const TPortState& state) { return state.Port.Path(); }
 
-int OpenPortNumber(const TLoggerState& state) {
-  if (state.PortHandle.load() == kNoPort) return 0;
-  std::lock_guard lock(gMutex);
-  auto it = gStates.find(&state);
-  return it == gStates.end() ? 0 : it->second.Number;
-}
+int OpenPortNumber(const TPortState& state) { return state.Port.Number(); }
 
-std::string LastPortError(const TLoggerState& state) {
-  std::lock_guard lock(gMutex);
-  auto it = gStates.find(&state);
-  return it == gStates.end() ? std::string() : it->second.LastError;
-}
+std::string LastPortError(const TPortState& state) { return state.Port.LastError(); }

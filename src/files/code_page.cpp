@@ -38,8 +38,6 @@ const TCodePage& CodePage() {
 
 }  // namespace
 
-bool CodePageAvailable() { return CodePage().Valid; }
-
 QString FromCodePage(QByteArrayView bytes) {
   const TCodePage& page = CodePage();
   if (!page.Valid) return QString::fromLatin1(bytes);

@@ -14,7 +14,3 @@ QString FromCodePage(QByteArrayView bytes);
 // Characters the code page does not have (an emoji, a Cyrillic letter typed by the user) are
 // written as "?", one per character.
 QByteArray ToCodePage(const QString& text);
-
-// False when this Qt build has no windows-1250 converter (Qt built without ICU); the texts then
-// fall back to Latin-1, which keeps ASCII right and turns Polish letters into other ones.
-bool CodePageAvailable();

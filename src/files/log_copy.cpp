@@ -181,9 +181,9 @@ QString CopyLog(const QString& from, const QString& to) {
   return e ? IoErrorText(e) : QString();
 }
 
-QString SaveLogAs(TLoggerState& state, const QString& to) {
-  state.SaveFileName = to;
-  const QString error = CopyLog(state.LogFileName.Get(), to);
-  if (error.isEmpty()) state.LogFileName.Set(to);
+QString SaveLogAs(TLogFiles& files, const QString& to) {
+  files.SaveFileName = to;
+  const QString error = CopyLog(files.LogFileName.Get(), to);
+  if (error.isEmpty()) files.LogFileName.Set(to);
   return error;
 }

@@ -41,10 +41,9 @@ QString WriteHeader(const QString& path, const QByteArray& headerLines) {
 }
 
 QByteArray RowStart(int rowNumber, double now) {
-  const TDateAndTime at = SplitDateTime(now);  // one reading for both fields
   QByteArray bytes = QByteArray::number(rowNumber);
-  bytes.append('\t').append(at.Date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1());
-  bytes.append('\t').append(at.Time.toString(QStringLiteral("HH:mm:ss")).toLatin1());
+  bytes.append('\t').append(DateText(now).toLatin1());  // both fields from the one reading `now`
+  bytes.append('\t').append(TimeText(now).toLatin1());
   bytes.append('\t');
   return bytes;
 }

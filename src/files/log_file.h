@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-struct TLoggerState;
+struct TLogFiles;
 
 // The measurement log: 8-bit text, every line ending in CR LF, no byte order mark.
 //   line 1  title prefix (29 characters) + the date "yyyy-MM-dd" (columns 30..39)
@@ -60,4 +60,4 @@ QString CopyLog(const QString& from, const QString& to);
 // The File menu's Save as, after the dialog: `SaveFileName` := `to`; the log named by
 // `LogFileName` is copied to `to`; only when the copy succeeded does `LogFileName` become `to`,
 // so after a failure logging goes on in the current file. Returns "" or the error text.
-QString SaveLogAs(TLoggerState& state, const QString& to);
+QString SaveLogAs(TLogFiles& files, const QString& to);

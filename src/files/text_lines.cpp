@@ -37,7 +37,6 @@ void TLineReader::EndLine(QByteArray* line, qsizetype end, qsizetype next) {
   scanned_ = 0;
   cut_ = false;
   kept_.clear();
-  ++lineNumber_;
 }
 
 TLineReader::TStatus TLineReader::Next(QByteArray* line) {

@@ -19,7 +19,6 @@ class TLineReader {
   // when the device fails.
   TStatus Next(QByteArray* line);
   QString ErrorText() const { return error_; }
-  int LineNumber() const { return lineNumber_; }  // lines handed out so far
 
  private:
   bool Fill();  // reads more; false at the end of the input or on an error (then error_ is set)
@@ -34,6 +33,5 @@ class TLineReader {
   bool atEnd_ = false;
   bool cut_ = false;  // the current line is longer than maxLineBytes_: kept_ holds its start
   QByteArray kept_;
-  int lineNumber_ = 0;
   QString error_;
 };

@@ -14,9 +14,6 @@ class TSystemClock : public TClock {
   void Advance(long long) override {}
 };
 
-// Read by both threads; a test installs its clock before any thread starts.
-std::atomic<TClock*> gClock{nullptr};
-
 }  // namespace
 
 TClock& SystemClock() {
@@ -24,18 +21,10 @@ TClock& SystemClock() {
   return clock;
 }
 
-TClock& Clock() {
-  TClock* c = gClock.load(std::memory_order_acquire);
-  return c ? *c : SystemClock();
-}
-
-void SetClock(TClock* clock) { gClock.store(clock, std::memory_order_release); }
-
-void SleepMs(long long ms) {
+void SleepMs(TClock& clock, long long ms) {
   if (ms <= 0) return;
-  TClock& c = Clock();
-  std::this_thread::sleep_for(c.RealFor(ms));
-  c.Advance(ms);
+  std::this_thread::sleep_for(clock.RealFor(ms));
+  clock.Advance(ms);
 }
 
 TAcceleratedClock::TAcceleratedClock(double start, double factor) : start_(start), factor_(factor) {}

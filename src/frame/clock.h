@@ -3,8 +3,9 @@
 #include <atomic>
 #include <chrono>
 
-// Every "now" and every pause of the program goes through a TClock, so tests can run the
-// program's pauses fast while the times it computes stay exact.
+// Every "now" and every pause of the program goes through a TClock, handed to the parts that need
+// one by the program object, so tests can run the program's pauses fast while the times it computes
+// stay exact.
 class TClock {
  public:
   virtual ~TClock() = default;
@@ -16,15 +17,11 @@ class TClock {
   virtual void Advance(long long ms) = 0;
 };
 
-// The local clock: real pauses, real time.
+// The local clock: real pauses, real time. The program's clock unless it was given another.
 TClock& SystemClock();
 
-// The clock in use by the program (the system clock unless a test installed another).
-TClock& Clock();
-void SetClock(TClock* clock);  // nullptr restores the system clock
-
-// A plain, uninterruptible pause of `ms` program milliseconds.
-void SleepMs(long long ms);
+// A plain, uninterruptible pause of `ms` program milliseconds on `clock`.
+void SleepMs(TClock& clock, long long ms);
 
 // Accelerated clock for tests: pauses last 1/factor of their time, while Now() starts at `start`
 // and moves on by exactly the paused program time (plus nothing else), so stamps are exact.

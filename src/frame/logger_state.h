@@ -3,69 +3,40 @@
 #include <QString>
 #include <array>
 #include <atomic>
-#include <mutex>
 
-// How every reply of the identified instrument is normalised before its value is read.
-enum TReplyFix { rfNone, rfInsertPoint, rfDropFirst };
+#include "frame/guarded.h"
 
-inline constexpr int kBufferSize = 65;
-inline constexpr int kNoPort = 0;        // no port was ever opened
-inline constexpr int kInvalidPort = -1;  // the latest open failed (or the port was closed)
+// A text that the user-interface thread may replace while the measurement thread reads it (Save as
+// and replay set the log's name while a pass may read it).
+using TSharedText = TGuarded<QString>;
 
-// A text that the user-interface thread may replace while the measurement thread reads it.
-class TSharedText {
- public:
-  explicit TSharedText(QString initial = {}) : text_(std::move(initial)) {}
-  QString Get() const {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-  void Set(const QString& text) {
-    std::lock_guard lock(mutex_);
-    text_ = text;
-  }
+// The parts of the run-time state that need no device. Which thread owns each part and how it is
+// handed over is told where the parts are held together (acquisition/run_state.h).
 
- private:
-  mutable std::mutex mutex_;  // Save as and replay set the name while a pass may read it
-  QString text_;
-};
-
-// The one record of run-time state (one instance per program run, passed to its users), shared by the user-interface thread and the measurement
-// thread. Fields that both threads touch while measuring are atomic (or a TSharedText); the others
-// belong to one thread at a time (the scan's thread until Measure, the measurement thread after).
-struct TLoggerState {
-  // Serial exchange.
-  std::atomic<int> PortHandle{kNoPort};  // file descriptor of the open port, or kNoPort/kInvalidPort
-  std::array<char, kBufferSize> CommandBuffer{};
-  std::array<char, kBufferSize> ReplyBuffer{};
-  TReplyFix ReplyFix = rfNone;
-  const char* QueryCommand = "01t?\r";
-  const char* SelectCommand = "02K01\r";
-
-  // Measurement loop.
+// The measurement loop: channel, row, the latest values. Indexed by channel 1..9 (index 0 unused).
+struct TCycleState {
   std::atomic<bool> Running{false};
   int CurrentChannel = 0;
   std::atomic<int> ChannelCount{0};
   int RowNumber = 0;
-
-  // Temperatures and limits, indexed by channel 1..9 (index 0 unused).
-  double LastValue = 0.0;
   std::array<double, 10> ChannelValue{};
-  std::array<double, 10> HighLimit{};
-  std::array<double, 10> LowLimit{};
-
-  // Time points and process markers.
   std::atomic<double> MeasureStart{0.0};
-  double ProcessStart = 0.0;
+};
+
+// The process markers: where the detection stands, and when the process began.
+struct TMarkers {
   std::atomic<int> MarkerState{0};
+  double ProcessStart = 0.0;
+};
 
-  // Measuring period, in milliseconds (64-bit: minutes × 60000 does not fit 32 bits).
-  std::atomic<long long> PeriodMinutesMs{0};
-  std::atomic<long long> PeriodSecondsMs{0};
+// The measuring period: the wait after a row, in milliseconds (64-bit: minutes × 60000 does not fit
+// 32 bits).
+struct TPeriod {
   std::atomic<long long> PeriodWaitMs{0};
+};
 
-  // Files.
+// The files' names.
+struct TLogFiles {
   TSharedText LogFileName;
   QString SaveFileName;
-  QString ConfigFileName;
 };

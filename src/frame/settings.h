@@ -2,17 +2,17 @@
 
 #include <QString>
 #include <array>
-#include <mutex>
 
 #include "frame/colours.h"
+#include "frame/guarded.h"
 
 // The user's settings as the controls of the two windows hold them: texts exactly as typed,
 // switches and positions as set. Readers convert a text when they read it (frame/number_text.h).
 // Arrays are indexed by channel 1..9; index 0 is unused.
 struct TSettings {
   // Settings window.
-  std::array<QString, 10> ChannelName{};  // Edit1..Edit9
-  int ChannelCount = 4;                   // TrackBar1, 1..9
+  std::array<QString, 10> ChannelName{};              // Edit1..Edit9
+  int ChannelCount = 4;                               // TrackBar1, 1..9
   QString ProcessTemperature = QStringLiteral("56");  // Edit29
   QString ProcessInterval = QStringLiteral("30");     // Edit30, minutes
   bool Floating = false;                              // CheckBox1
@@ -25,12 +25,12 @@ struct TSettings {
   std::array<QString, 10> LowLimit{};                 // lower limit field of each channel
 
   // Main window.
-  QString PeriodMinutes;           // Edit1
-  QString PeriodSeconds;           // Edit2
-  int DelaySeconds = 0;            // TrackBar1, 0..26
-  std::array<bool, 10> LineShown{};      // CheckBox3..CheckBox11
-  std::array<TColor, 10> LineColour{};   // ColorBox1..ColorBox9
-  bool MarkersShown = false;             // caption of Button1 is "Markers OFF" / "Wyłącz markery"
+  QString PeriodMinutes;                // Edit1
+  QString PeriodSeconds;                // Edit2
+  int DelaySeconds = 0;                 // TrackBar1, 0..26
+  std::array<bool, 10> LineShown{};     // CheckBox3..CheckBox11
+  std::array<TColor, 10> LineColour{};  // ColorBox1..ColorBox9
+  bool MarkersShown = false;            // caption of Button1 is "Markers OFF" / "Wyłącz markery"
 
   TSettings();
 };
@@ -49,18 +49,4 @@ int ChannelOfLimitField(int editNumber, bool* upper);  // 0 when the number is n
 
 // The settings as the measurement thread sees them: the user-interface thread replaces the whole
 // value on every change of a control, the cycle copies it whole when it reads.
-class TSettingsSnapshot {
- public:
-  TSettings Get() const {
-    std::lock_guard lock(mutex_);
-    return value_;
-  }
-  void Set(const TSettings& s) {
-    std::lock_guard lock(mutex_);
-    value_ = s;
-  }
-
- private:
-  mutable std::mutex mutex_;  // written by the user-interface thread, copied by the measurement thread
-  TSettings value_;
-};
+using TSettingsSnapshot = TGuarded<TSettings>;

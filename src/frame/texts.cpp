@@ -52,6 +52,8 @@ QString CloseQuestion() {
   return Tr("Stop measuring and close application?", "Koniec rejestracji i zamknięcie aplikacji?");
 }
 
+QString GraphFromText() { return Tr("Graph from: ", "Wykres z dnia: "); }
+
 QString SearchingText() { return Tr("Looking for the instrument...", "Szukanie przyrządu..."); }
 
 QString TryingPortText(int port, const QString& device) {

@@ -22,6 +22,9 @@ QString AboutText();
 // The question asked before the program ends.
 QString CloseQuestion();
 
+// The first title line of the chart once it shows a run: this text and the run's date.
+QString GraphFromText();
+
 // The status bar during the Connect scan and while the log cannot be written.
 QString SearchingText();
 QString TryingPortText(int port, const QString& device);

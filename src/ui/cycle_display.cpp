@@ -25,7 +25,7 @@ TDisplayCalls DisplayOn(TForm1& form1, TUiInbox& inbox) {
   d.Beep = [] { QApplication::beep(); };
   d.ShowLogError = [f](const QString& error) {
     f->ShowStatus(LogNotWrittenText(error));
-    Dialogs().Message(f, QCoreApplication::applicationName(), error);
+    f->Dialogs().Message(f, QCoreApplication::applicationName(), error);
   };
   d.LogRecovered = [f] { f->ClearStatus(); };
   return d;

@@ -53,13 +53,9 @@ class TQtDialogs : public TDialogs {
   }
 };
 
-TDialogs* gDialogs = nullptr;  // user-interface thread only
-
 }  // namespace
 
-TDialogs& Dialogs() {
+TDialogs& QtDialogs() {
   static TQtDialogs real;
-  return gDialogs ? *gDialogs : real;
+  return real;
 }
-
-void SetDialogs(TDialogs* dialogs) { gDialogs = dialogs; }

@@ -22,5 +22,5 @@ class TDialogs {
   virtual bool ChoosePrinter(QWidget* parent, QPrinter& printer) = 0;
 };
 
-TDialogs& Dialogs();
-void SetDialogs(TDialogs* dialogs);  // nullptr restores the real dialogs
+// The real dialogs: the program's unless it was given others.
+TDialogs& QtDialogs();

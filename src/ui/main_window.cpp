@@ -49,7 +49,8 @@ QIcon Swatch(TColor c) {
 
 }  // namespace
 
-TForm1::TForm1(TLoggerState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+TForm1::TForm1(TLogFiles& files, TDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), files_(files), dialogs_(dialogs) {
   setObjectName(QStringLiteral("Form1"));
   setFont(QFont(QStringLiteral("Arial"), 8));
   BuildMenu();
@@ -184,20 +185,17 @@ void TForm1::BuildControls(QWidget* client) {
 
 void TForm1::FormCreate() {
   runButton_->setEnabled(true);
-  state_.RowNumber = 0;
-  state_.Running = true;
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowSystemMenuHint |
                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
                  ~Qt::WindowMaximizeButtonHint);
-  state_.LogFileName.Set(QStringLiteral("talvek1.txt"));
-  const QString error = CreateLog(state_.LogFileName.Get());
+  files_.LogFileName.Set(QLatin1String(kDefaultLogName));
+  const QString error = CreateLog(files_.LogFileName.Get());
   if (!error.isEmpty()) {
     // The window keeps the caption of its design; start-up goes on.
     Dialogs().Message(this, QCoreApplication::applicationName(), error);
     return;
   }
-  SetShownTitle(this, StartupTitle() + state_.LogFileName.Get());
-  state_.MarkerState = msWaiting;
+  SetShownTitle(this, StartupTitle() + files_.LogFileName.Get());
 }
 
 TColor TForm1::SelectedColour(int channel) const {

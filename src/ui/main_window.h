@@ -19,7 +19,8 @@ class QPushButton;
 class QSlider;
 class TChart;
 class TForm3;
-struct TLoggerState;
+class TDialogs;
+struct TLogFiles;
 
 // The main window. It shows what the program tells it through the functions below and reports the
 // user's commands through its signals; it decides nothing itself. Every control carries its name
@@ -27,7 +28,9 @@ struct TLoggerState;
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
-  TForm1(TLoggerState& state, QWidget* parent = nullptr);
+  TForm1(TLogFiles& files, TDialogs& dialogs, QWidget* parent = nullptr);
+  // Every message box and dialog of the windows goes through these.
+  TDialogs& Dialogs() const { return dialogs_; }
 
   void SetSettingsWindow(TForm3* form3) { form3_ = form3; }
 
@@ -93,7 +96,8 @@ class TForm1 : public QMainWindow {
   void FinishClicked();
   bool CloseQuery();  // thermolog-pl: asks before the window closes; true when it may close
 
-  TLoggerState& state_;
+  TLogFiles& files_;  // the log this window creates and names in its title
+  TDialogs& dialogs_;
   TForm3* form3_ = nullptr;
   std::array<TColor, 10> unlistedColour_{};  // of a box whose colour is in no entry
   TRunPhase shownPhase_ = TRunPhase::Idle;

@@ -25,8 +25,8 @@ void Button1Click(TProgram& p) {
       chart.SetShapeY0(shape, low);
       chart.SetShapeY1(shape, high);
     }
-    if (p.State.MarkerState > msStartPlaced) chart.SetShapeVisible(kStartShape, true);
-    if (p.State.MarkerState > msStarted) chart.SetShapeVisible(kStopShape, true);
+    if (p.State.Markers.MarkerState > msStartPlaced) chart.SetShapeVisible(kStartShape, true);
+    if (p.State.Markers.MarkerState > msStarted) chart.SetShapeVisible(kStopShape, true);
     chart.SetShapeVisible(kTemperatureShape, true);
     p.MarkersShown = true;
   } else {

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include "acquisition/period.h"
-#include "device/port_resolver.h"
 #include "device/serial_port.h"
 #include "files/io_error.h"
 #include "files/log_file.h"
@@ -36,7 +35,8 @@ QString CanAppend(const QString& path) {
 
 }  // namespace
 
-TMeasuring::TMeasuring(TProgram& program) : p_(program), inbox_(program.Form1.get()) {
+TMeasuring::TMeasuring(TProgram& program)
+    : p_(program), inbox_(program.Form1.get()), scanControl_(program.Clock), control_(program.Clock) {
   TForm1* f = p_.Form1.get();
   QObject::connect(f, &TForm1::RunButtonClicked, f, [this] { OpenCommClick(); });
   QObject::connect(f, &TForm1::SaveAsClicked, f, [this] { Zapisz1Click(); });
@@ -88,11 +88,11 @@ void TMeasuring::Connect() {
   scanThread_ = std::thread([this, form = p_.Form1.get()] {
     TScanHooks hooks;
     hooks.Trying = [this, form](int port) {
-      const QString device = QString::fromStdString(DeviceForPort(port));
+      const QString device = QString::fromStdString(OpenDevicePath(p_.State.Port));  // just opened
       inbox_.Post([form, port, device] { form->ShowStatus(TryingPortText(port, device)); });
     };
     hooks.Pause = [this](long long ms) { return scanControl_.Pause(ms); };
-    scanResult_ = ScanPorts(p_.State, Edition().AddressedMeters, hooks);
+    scanResult_ = ScanPorts(p_.State.Port, Edition().AddressedMeters, hooks);
     if (scanResult_.Cancelled) return;
     inbox_.Post([this] { ConnectFinished(); });
   });
@@ -103,37 +103,38 @@ void TMeasuring::ConnectFinished() {
   scanThread_.join();                   // it has posted its last word
   const TScanResult result = scanResult_;
   TForm1& f = *p_.Form1;
-  TLoggerState& s = p_.State;
+  TPortState& port = p_.State.Port;
   SetPhase(TRunPhase::Idle);
   f.ClearStatus();
   if (!result.Found) {
-    Dialogs().Message(&f, Tr("Warning !", "Uwaga !"),
-                      Tr("Device not responding ", "Urządzenie nie odpowiada "));
+    p_.Dialogs.Message(&f, Tr("Warning !", "Uwaga !"),
+                       Tr("Device not responding ", "Urządzenie nie odpowiada "));
     ConnectEnded();
     return;
   }
-  const QString name = QString::fromLatin1(ReplyText(s.ReplyBuffer).data());
-  Dialogs().Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
+  const QString name = QString::fromLatin1(ReplyText(port.ReplyBuffer).data());
+  p_.Dialogs.Message(&f, Tr("Identifing device  :", "Znaleziono  :"), name);
   // The command, its pause and the header's writing with its sync take a while: they run beside
   // the window, which shows it is busy and takes no command meanwhile. Until they end, this thread
   // alone uses the port and the buffers, as the scan did.
   SetBusy(true);
   const QString processTemperature = p_.Form3->ProcessTemperatureText();
   workThread_ = std::thread([this, processTemperature] {
-    TLoggerState& s = p_.State;
-    QString error = CanAppend(s.LogFileName.Get());
+    TLogFiles& files = p_.State.Files;
+    TPortState& port = p_.State.Port;
+    QString error = CanAppend(files.LogFileName.Get());
     QByteArray header;
     if (error.isEmpty()) {
       if (!Edition().AddressedMeters) {
-        PutCommand(s, kIdentifiedCommand);
-        SendCommand(s);
-        SleepMs(kIdentifiedPauseMs);
+        PutCommand(port, kIdentifiedCommand);
+        SendCommand(port);
+        SleepMs(p_.Clock, kIdentifiedPauseMs);
       }
-      header = HeaderLines(Clock().Now(), processTemperature);
-      error = WriteHeader(s.LogFileName.Get(), header);
+      header = HeaderLines(p_.Clock.Now(), processTemperature);
+      error = WriteHeader(files.LogFileName.Get(), header);
     }
     // A port left open here could never be found by the next Connect.
-    if (!error.isEmpty()) ClosePort(s);
+    if (!error.isEmpty()) ClosePort(port);
     inbox_.Post([this, error, header] { HeaderWritten(error, header); });
   });
 }
@@ -143,7 +144,7 @@ void TMeasuring::HeaderWritten(const QString& error, const QByteArray& header) {
   workThread_.join();
   SetBusy(false);
   if (!error.isEmpty()) {
-    Dialogs().Message(p_.Form1.get(), QCoreApplication::applicationName(), error);
+    p_.Dialogs.Message(p_.Form1.get(), QCoreApplication::applicationName(), error);
     return;
   }
   header_ = header;
@@ -153,8 +154,8 @@ void TMeasuring::HeaderWritten(const QString& error, const QByteArray& header) {
 
 void TMeasuring::ConnectEnded() {
   p_.Form1->Chart().SetAxisAutomatic(TAxis::Bottom, false);
-  p_.State.CommandBuffer.fill(0);
-  p_.State.ReplyBuffer.fill(0);
+  p_.State.Port.CommandBuffer.fill(0);
+  p_.State.Port.ReplyBuffer.fill(0);
 }
 
 void TMeasuring::SetBusy(bool busy) {
@@ -164,23 +165,23 @@ void TMeasuring::SetBusy(bool busy) {
 
 void TMeasuring::Measure() {
   TForm1& f = *p_.Form1;
-  TLoggerState& s = p_.State;
-  if (s.PortHandle == kNoPort) {
-    Dialogs().Message(&f, QStringLiteral("Error !"), QStringLiteral("Wrong name of port or not active "));
+  TRunState& s = p_.State;
+  if (s.Port.Port.Handle() == kNoPort) {
+    p_.Dialogs.Message(&f, QStringLiteral("Error !"), QStringLiteral("Wrong name of port or not active "));
   } else {
-    const double now = Clock().Now();
-    s.MeasureStart = now;
+    const double now = p_.Clock.Now();
+    s.Cycle.MeasureStart = now;
     cycle_ = std::unique_ptr<TCycle>(new TCycle{s, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
     cycle_->Display.RowWork = [this] { RowWork(p_); };
     cycle_->Log.KnowHeader(header_);  // the log may be gone before the first pass
     // From here on the port and the buffers belong to the measurement thread.
     measureThread_ = std::thread([cycle = cycle_.get()] { MeasureLoop(*cycle); });
-    f.Chart().SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + DateText(now));
+    f.Chart().SetFirstTitleLine(GraphFromText() + DateText(now));
     f.Chart().SetAxisMaximum(TAxis::Bottom, now + 0.001);
     f.Chart().SetAxisMinimum(TAxis::Bottom, now);
     SetPhase(TRunPhase::Measuring);
   }
-  f.Chart().SetShapeX0(kTemperatureShape, Clock().Now());
+  f.Chart().SetShapeX0(kTemperatureShape, p_.Clock.Now());
 }
 
 void TMeasuring::Suspend() {
@@ -197,7 +198,7 @@ void TMeasuring::Resume() {
 void TMeasuring::Zapisz1Click() {
   if (busy_) return;  // one command at a time; the menu is disabled meanwhile anyway
   TForm1& f = *p_.Form1;
-  const QString chosen = Dialogs().SaveFileName(&f);
+  const QString chosen = p_.Dialogs.SaveFileName(&f);
   if (chosen.isEmpty()) return;
   // Copying a long log takes seconds: it runs beside the window, which shows it is busy.
   SetBusy(true);
@@ -208,7 +209,7 @@ void TMeasuring::Zapisz1Click() {
       // runs (before Measure, or suspended, and Resume waits for the copy): the lock waits at most
       // for the pass that was writing when Suspend came, whose bytes then go into the copy.
       std::lock_guard lock(logLock_);
-      error = SaveLogAs(p_.State, chosen);
+      error = SaveLogAs(p_.State.Files, chosen);
     }
     inbox_.Post([this, chosen, error] { LogSaved(chosen, error); });
   });
@@ -221,22 +222,19 @@ void TMeasuring::LogSaved(const QString& name, const QString& error) {
   TForm1& f = *p_.Form1;
   if (!error.isEmpty()) {
     // Logging stays with the current file rather than switching to one that does not exist.
-    Dialogs().Message(&f, QCoreApplication::applicationName(), error);
+    p_.Dialogs.Message(&f, QCoreApplication::applicationName(), error);
     return;
   }
   SetShownTitle(&f, SaveAsTitle() + name);
 }
 
-void TMeasuring::Edit1Change() {
-  TLoggerState& s = p_.State;
-  s.PeriodMinutesMs = PeriodPartMs(p_.Form1->PeriodMinutesText(), 60000);
-  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
-}
+void TMeasuring::Edit1Change() { PeriodChange(); }
 
-void TMeasuring::Edit2Change() {
-  TLoggerState& s = p_.State;
-  s.PeriodSecondsMs = PeriodPartMs(p_.Form1->PeriodSecondsText(), 1000);
-  s.PeriodWaitMs = PeriodWaitMs(s.PeriodMinutesMs, s.PeriodSecondsMs, s.ChannelCount);
+void TMeasuring::Edit2Change() { PeriodChange(); }
+
+void TMeasuring::PeriodChange() {
+  SetPeriod(p_.State.Period, p_.Form1->PeriodMinutesText(), p_.Form1->PeriodSecondsText(),
+            p_.State.Cycle.ChannelCount);
 }
 
 void TMeasuring::TrackBar1Change() { p_.Form1->ShowDelay(); }
@@ -249,5 +247,5 @@ void TMeasuring::Shutdown() {
   if (scanThread_.joinable()) scanThread_.join();
   if (workThread_.joinable()) workThread_.join();  // a header or a copy: short or bounded by the disk
   if (measureThread_.joinable()) measureThread_.join();
-  CloseAllPorts(p_.State);
+  CloseAllPorts(p_.State.Port);
 }

@@ -47,6 +47,7 @@ class TMeasuring {
   void Suspend();
   void Resume();
   void SetPhase(TRunPhase phase);
+  void PeriodChange();
 
   TProgram& p_;
   TRunPhase phase_ = TRunPhase::Idle;  // the user-interface thread's alone

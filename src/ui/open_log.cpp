@@ -30,7 +30,7 @@ class TWaitCursor {
 void Otwrz1Click(TProgram& program) {
   TForm1& form = *program.Form1;
   TChart& chart = form.Chart();
-  const QString name = Dialogs().OpenFileName(&form);
+  const QString name = program.Dialogs.OpenFileName(&form);
   if (name.isEmpty()) return;
 
   TReplayResult result;
@@ -39,7 +39,8 @@ void Otwrz1Click(TProgram& program) {
     // Nothing changes until the file has given its first bytes: a name that cannot be read
     // leaves the lines, the log name and Connect as they were.
     const auto begin = [&] {
-      program.State.LogFileName.Set(name);  // shared text: a measuring pass may read the name at any time
+      program.State.Files.LogFileName.Set(
+          name);  // shared text: a measuring pass may read the name at any time
       chart.ClearLines();
     };
     // Straight into the chart's lines, a run of rows at a time: no second copy of a long log. The
@@ -50,7 +51,7 @@ void Otwrz1Click(TProgram& program) {
   if (result.Opened) {
     if (result.HeaderLines >= 1) {
       if (program.Measuring) program.Measuring->EndLiveUse();
-      SetShownTitle(&form, SaveAsTitle() + program.State.LogFileName.Get());
+      SetShownTitle(&form, SaveAsTitle() + program.State.Files.LogFileName.Get());
     }
     if (result.HeaderLines >= 2 && program.Form3)
       program.Form3->SetProcessTemperatureText(result.ProcessTemperature);
@@ -64,14 +65,15 @@ void Otwrz1Click(TProgram& program) {
       chart.SetShapeX1(kStopShape, *result.StopX);
     }
     // Atomic: the markers button reads it without a lock (no measuring runs after a replay).
-    if (result.MarkerState) program.State.MarkerState.store(*result.MarkerState);
+    if (result.MarkerState) program.State.Markers.MarkerState.store(*result.MarkerState);
     if (result.Rows > 0) {
-      chart.SetFirstTitleLine(Tr("Graph from: ", "Wykres z dnia: ") + result.DateText);
+      chart.SetFirstTitleLine(GraphFromText() + result.DateText);
       // The replay's x counts days from the log's first day: the chart's read-out names their dates.
       const QDate first = QDate::fromString(result.DateText, QStringLiteral("yyyy-MM-dd"));
       chart.SetReadoutOrigin(first.isValid() ? std::optional<double>(ToDateTime(first.startOfDay()))
                                              : std::nullopt);
     }
   }
-  if (!result.Error.isEmpty()) Dialogs().Message(&form, QCoreApplication::applicationName(), result.Error);
+  if (!result.Error.isEmpty())
+    program.Dialogs.Message(&form, QCoreApplication::applicationName(), result.Error);
 }

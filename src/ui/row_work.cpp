@@ -2,7 +2,6 @@
 
 #include "acquisition/process_markers.h"
 #include "acquisition/time_window.h"
-#include "frame/clock.h"
 #include "ui/chart/chart.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
@@ -17,11 +16,11 @@ void RowWork(TProgram& p) {
   else
     chart.SetAxisAutomatic(TAxis::Left, true);
   const TRange time{chart.AxisMinimum(TAxis::Bottom), chart.AxisMaximum(TAxis::Bottom)};
-  const TRange next = NextTimeWindow(time, Clock().Now(), p.State.MeasureStart, settings);
+  const TRange next = NextTimeWindow(time, p.Clock.Now(), p.State.Cycle.MeasureStart, settings);
   chart.SetAxisRange(TAxis::Bottom, next.Min, next.Max);
 
   // The process markers: detection, then the lines follow the axes, then Start and Stop.
-  const TMarkerStep step = MarkerRowWork(p.State, settings, Clock().Now());
+  const TMarkerStep step = MarkerRowWork(p.State.Markers, p.State.Cycle, settings, p.Clock.Now());
   const double low = chart.AxisMinimum(TAxis::Left), high = chart.AxisMaximum(TAxis::Left);
   for (int shape : {kStartShape, kStopShape}) {
     chart.SetShapeY0(shape, low);

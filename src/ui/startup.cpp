@@ -6,6 +6,7 @@
 
 #include "files/config_file.h"
 #include "frame/edition.h"
+#include "frame/marker_state.h"
 #include "ui/dialogs.h"
 #include "ui/fonts.h"
 #include "ui/main_window.h"
@@ -30,20 +31,26 @@ void CentreOnScreen(QWidget& window) {
 
 // The settings window's Save settings.
 void SaveSettings(TProgram& p) {
-  p.State.ConfigFileName = QStringLiteral("config.nexo");
-  const QString error = SaveConfiguration(p.State.ConfigFileName, CurrentSettings(p));
-  if (!error.isEmpty()) Dialogs().Message(p.Form3.get(), QCoreApplication::applicationName(), error);
+  const QString error = SaveConfiguration(QLatin1String(kConfigFileName), CurrentSettings(p));
+  if (!error.isEmpty()) p.Dialogs.Message(p.Form3.get(), QCoreApplication::applicationName(), error);
 }
 
 }  // namespace
 
-TProgram::TProgram() = default;
+TProgram::TProgram(TSeams seams)
+    : Clock(seams.Clock ? *seams.Clock : SystemClock()),
+      Dialogs(seams.Dialogs ? *seams.Dialogs : QtDialogs()),
+      State(std::move(seams.Resolver), Clock) {}
 TProgram::~TProgram() = default;
 
 TSettings CurrentSettings(const TProgram& p) { return ReadSettings(*p.Form1, *p.Form3, p.MarkersShown); }
 
 int StartProgram(TProgram& p) {
-  p.Form1 = std::make_unique<TForm1>(p.State);
+  // A new run: the first row comes next, the loop may run, no process has been detected.
+  p.State.Cycle.RowNumber = 0;
+  p.State.Cycle.Running = true;
+  p.State.Markers.MarkerState = msWaiting;
+  p.Form1 = std::make_unique<TForm1>(p.State.Files, p.Dialogs);
   p.Form1->FormCreate();
   p.Form3 = std::make_unique<TForm3>(*p.Form1);
   p.Form1->SetSettingsWindow(p.Form3.get());
@@ -57,9 +64,9 @@ int StartProgram(TProgram& p) {
   QObject::connect(p.Form3.get(), &TForm3::SaveSettingsClicked, p.Form3.get(), [&p] { SaveSettings(p); });
   publish();
 
-  const TConfigLoad loaded = LoadConfiguration(QStringLiteral("config.nexo"), CurrentSettings(p));
+  const TConfigLoad loaded = LoadConfiguration(QLatin1String(kConfigFileName), CurrentSettings(p));
   if (!loaded.Ok) {
-    Dialogs().Message(nullptr, QStringLiteral("Application Error"), loaded.Error);
+    p.Dialogs.Message(nullptr, QStringLiteral("Application Error"), loaded.Error);
     return 1;
   }
   ApplyLoadedSettings(*p.Form1, *p.Form3, loaded.Settings);

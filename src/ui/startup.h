@@ -2,22 +2,33 @@
 
 #include <memory>
 
-#include "frame/logger_state.h"
+#include "acquisition/run_state.h"
 #include "frame/settings.h"
 
+class TDialogs;
 class TForm1;
 class TForm3;
 class TMeasuring;
 
+// What tests substitute; production leaves them empty and gets the local clock, the default port
+// resolver and Qt's dialogs.
+struct TSeams {
+  TClock* Clock = nullptr;
+  TPortResolver Resolver;
+  TDialogs* Dialogs = nullptr;
+};
+
 // Everything that lives from start to end of a program run.
 struct TProgram {
-  TLoggerState State;
+  TClock& Clock;
+  TDialogs& Dialogs;
+  TRunState State;
   TSettingsSnapshot Settings;  // the measuring thread's copy of the controls' values
   bool MarkersShown = false;   // the markers button's state; the user-interface thread's alone
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<TMeasuring> Measuring;  // declared last: it ends its threads before the windows go
-  TProgram();
+  explicit TProgram(TSeams seams = {});
   ~TProgram();
 };
 

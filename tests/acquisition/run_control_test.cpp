@@ -50,8 +50,7 @@ class TWatchedClock : public TAcceleratedClock {
 
 TEST(RunControl, APauseKeepsItsRemainingTimeOverASuspension) {
   TWatchedClock clock;
-  SetClock(&clock);
-  TRunControl control;
+  TRunControl control(clock);
   std::thread worker([&] { EXPECT_TRUE(control.Pause(2000)); });
   clock.WaitFor(1, 0);  // pausing
   control.RequestSuspend();
@@ -61,7 +60,6 @@ TEST(RunControl, APauseKeepsItsRemainingTimeOverASuspension) {
   clock.Resumed();
   control.Resume();
   worker.join();
-  SetClock(nullptr);
   // After Resume it waits out what was left, and the parts add up to the pause, to the millisecond.
   ASSERT_EQ(clock.waits_.size(), 2u);
   EXPECT_EQ(clock.waits_[1], 2000 - clock.advanced_[0]);

@@ -111,18 +111,19 @@ TEST(Commands, FixedTextsAndPauses) {
   EXPECT_STREQ(kIdentifiedCommand, "01A+0001\r");
   EXPECT_STREQ(kAlarmOnCommand, "01B-0100\r");
   EXPECT_STREQ(kAlarmOffCommand, "01B+2000\r");
-  EXPECT_EQ(std::strlen(kIdentifiedCommand), size_t(kLongestCommand));
+  EXPECT_EQ(std::strlen(kIdentifiedCommand), 9u);  // the longest command
   EXPECT_EQ(kIdentifyPauseMs, 1000);
   EXPECT_EQ(kQueryPauseMs, 1660);
   EXPECT_EQ(kWakeUpPauseBeforeMs, 85);
   EXPECT_EQ(kWakeUpPauseAfterMs, 700);
   EXPECT_EQ(kSwitchPauseMs, 500);
+  EXPECT_EQ(kSwitchSettlePauseMs, 2000);
   EXPECT_EQ(kIdentifiedPauseMs, 300);
   EXPECT_STREQ(kMissingValue, "?0000.0");
 }
 
 TEST(Commands, PutCommandCopiesTheTextAndItsZero) {
-  TLoggerState state;
+  TPortState state;
   state.CommandBuffer.fill('x');
   PutCommand(state, "01A+0001\r");
   EXPECT_EQ(std::string(state.CommandBuffer.data(), 11), "01A+0001\r\0x"s);

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "device/serial_port.h"
+
 namespace {
 
 TEST(PortResolver, BuiltInTablePutsUsbAdaptersFirst) {
@@ -54,25 +56,24 @@ TEST_F(PortLinks, UserEntryComesBeforeTheTable) {
   ASSERT_EQ(::symlink("/dev/null", Entry("COM5").c_str()), 0);
   EXPECT_EQ(PortLinkFolder(), config_.filePath("thermolog/ports").toStdString());
   EXPECT_EQ(DefaultDeviceForPort(5), Entry("COM5"));
-  EXPECT_EQ(DeviceForPort(5), Entry("COM5"));
-  EXPECT_EQ(DeviceForPort(4), "/dev/ttyUSB3");
+  EXPECT_EQ(TSerialPort().DeviceFor(5), Entry("COM5"));
+  EXPECT_EQ(TSerialPort().DeviceFor(4), "/dev/ttyUSB3");
   // Beyond the table too: any number the user names is a port.
   ASSERT_EQ(::symlink("/dev/null", Entry("COM200").c_str()), 0);
-  EXPECT_EQ(DeviceForPort(200), Entry("COM200"));
+  EXPECT_EQ(TSerialPort().DeviceFor(200), Entry("COM200"));
 }
 
 TEST_F(PortLinks, DanglingLinkStillNamesThePort) {
   // An unplugged adapter behind the user's name must not turn COM1 into some other device.
   ASSERT_EQ(::symlink("/dev/thermolog-no-such-device", Entry("COM1").c_str()), 0);
-  EXPECT_EQ(DeviceForPort(1), Entry("COM1"));
+  EXPECT_EQ(TSerialPort().DeviceFor(1), Entry("COM1"));
 }
 
-TEST_F(PortLinks, InstalledResolverAndRestore) {
-  SetPortResolver([](int n) { return n == 3 ? std::string("/tmp/three") : std::string(); });
-  EXPECT_EQ(DeviceForPort(3), "/tmp/three");
-  EXPECT_EQ(DeviceForPort(1), "");
-  SetPortResolver(nullptr);
-  EXPECT_EQ(DeviceForPort(40), "/dev/ttyS7");
+TEST_F(PortLinks, GivenResolverAndDefault) {
+  const TSerialPort given([](int n) { return n == 3 ? std::string("/tmp/three") : std::string(); });
+  EXPECT_EQ(given.DeviceFor(3), "/tmp/three");
+  EXPECT_EQ(given.DeviceFor(1), "");
+  EXPECT_EQ(TSerialPort().DeviceFor(40), "/dev/ttyS7");
 }
 
 }  // namespace

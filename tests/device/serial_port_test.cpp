@@ -40,7 +40,10 @@ class Transport : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     file_ = dir_.filePath("plain-file").toStdString();
     ::close(::open(file_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-    SetPortResolver([this](int n) -> std::string {
+  }
+  // The devices of the port numbers above, for every port state of a test.
+  TPortResolver Devices() {
+    return [this](int n) -> std::string {
       switch (n) {
         case 1:
           return pty_.Device;
@@ -53,12 +56,9 @@ class Transport : public ::testing::Test {
         default:
           return {};
       }
-    });
+    };
   }
-  void TearDown() override {
-    CloseAllPorts(state_);
-    SetPortResolver(nullptr);
-  }
+  void TearDown() override { CloseAllPorts(state_); }
   void OpenPty() {
     OpenPort(state_, 1);
     ASSERT_TRUE(PortIsOpen(state_)) << LastPortError(state_);
@@ -72,7 +72,7 @@ class Transport : public ::testing::Test {
   QTemporaryDir dir_;
   std::string file_;
   TPtyPair pty_;
-  TLoggerState state_;
+  TPortState state_{Devices()};
 };
 
 TEST_F(Transport, OpenGivesTheInstrumentsLineSettings) {
@@ -85,7 +85,7 @@ TEST_F(Transport, OpenGivesTheInstrumentsLineSettings) {
   ASSERT_EQ(::tcsetattr(pty_.Slave, TCSANOW, &wrong), 0);
 
   OpenPty();
-  const int fd = state_.PortHandle;
+  const int fd = state_.Port.Handle();
   EXPECT_GE(fd, 3);
   EXPECT_EQ(OpenDevicePath(state_), pty_.Device);
   EXPECT_EQ(OpenPortNumber(state_), 1);
@@ -143,7 +143,7 @@ TEST_F(Transport, WriteCommandWritesTheFirstBytes) {
 
 TEST_F(Transport, ReadAvailableTakesWhatArrivedAndLeavesTheRest) {
   OpenPty();
-  const int fd = state_.PortHandle;
+  const int fd = state_.Port.Handle();
   state_.ReplyBuffer = Filled('R');
   WriteAll(pty_.Master, "+0023.5\r");
   ASSERT_TRUE(WaitForWaiting(fd, 8));
@@ -159,7 +159,7 @@ TEST_F(Transport, ReadAvailableTakesWhatArrivedAndLeavesTheRest) {
 
 TEST_F(Transport, MoreThan65BytesAreTakenIn65ByteSteps) {
   OpenPty();
-  const int fd = state_.PortHandle;
+  const int fd = state_.Port.Handle();
   std::string bytes;
   for (int i = 0; i < 100; ++i) bytes += char(i);  // zero bytes among them: nothing stops at them
   state_.ReplyBuffer = Filled('R');
@@ -180,11 +180,11 @@ TEST_F(Transport, MoreThan65BytesAreTakenIn65ByteSteps) {
 TEST_F(Transport, ReadAvailableTakesAtMostMax) {
   OpenPty();
   WriteAll(pty_.Master, "+0023.5\r");
-  ASSERT_TRUE(WaitForWaiting(state_.PortHandle, 8));
+  ASSERT_TRUE(WaitForWaiting(state_.Port.Handle(), 8));
   state_.ReplyBuffer = Filled('R');
   EXPECT_TRUE(ReadAvailable(state_, 3));
   EXPECT_EQ(std::string(state_.ReplyBuffer.data(), 4), "+00R");
-  EXPECT_EQ(Waiting(state_.PortHandle), 5);
+  EXPECT_EQ(Waiting(state_.Port.Handle()), 5);
 }
 
 TEST_F(Transport, ReadAvailableNeverWaits) {
@@ -198,10 +198,10 @@ TEST_F(Transport, ReadAvailableNeverWaits) {
 TEST_F(Transport, PortsWithoutAUsableDeviceFailAtOnce) {
   for (int n : {2, 3, 4, 7, 0, 300}) {
     SCOPED_TRACE(n);
-    TLoggerState state;
+    TPortState state(Devices());
     const auto start = SteadyClock::now();
     OpenPort(state, n);
-    EXPECT_EQ(state.PortHandle, kInvalidPort);
+    EXPECT_EQ(state.Port.Handle(), kInvalidPort);
     EXPECT_FALSE(PortIsOpen(state));
     EXPECT_NE(LastPortError(state), "");
     EXPECT_LT(MsSince(start), 1000.0);  // a hang check, not a speed goal
@@ -212,14 +212,14 @@ TEST_F(Transport, PortsWithoutAUsableDeviceFailAtOnce) {
 
 TEST_F(Transport, PortOpenInThisProgramFailsLikeAMissingOne) {
   OpenPty();
-  TLoggerState other;
+  TPortState other(Devices());
   OpenPort(other, 1);
-  EXPECT_EQ(other.PortHandle, kInvalidPort);
+  EXPECT_EQ(other.Port.Handle(), kInvalidPort);
 
   // The same state opening again: refused too, and the port it holds stays usable until closed.
-  const int held = state_.PortHandle;
+  const int held = state_.Port.Handle();
   OpenPort(state_, 1);
-  EXPECT_EQ(state_.PortHandle, kInvalidPort);
+  EXPECT_EQ(state_.Port.Handle(), kInvalidPort);
   EXPECT_NE(::fcntl(held, F_GETFD), -1);
   CloseAllPorts(state_);
   EXPECT_EQ(::fcntl(held, F_GETFD), -1);
@@ -234,7 +234,7 @@ TEST_F(Transport, PortLockedByAnotherDescriptorFails) {
   ASSERT_GE(locker, 0);
   ASSERT_EQ(::flock(locker, LOCK_EX | LOCK_NB), 0);
   OpenPort(state_, 1);
-  EXPECT_EQ(state_.PortHandle, kInvalidPort);
+  EXPECT_EQ(state_.Port.Handle(), kInvalidPort);
   ::close(locker);
   OpenPty();
 }
@@ -261,7 +261,7 @@ TEST_F(Transport, PortLockedByAnotherProcessFails) {
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   ASSERT_EQ(ok, 'y');
   OpenPort(state_, 1);
-  EXPECT_EQ(state_.PortHandle, kInvalidPort);
+  EXPECT_EQ(state_.Port.Handle(), kInvalidPort);
   ::close(release[1]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -274,7 +274,7 @@ TEST_F(Transport, PortDescriptorIsNeverAStandardStream) {
   ASSERT_GE(saved, 0);
   ::close(0);
   OpenPort(state_, 1);
-  const int fd = state_.PortHandle;
+  const int fd = state_.Port.Handle();
   const bool zeroStillFree = ::fcntl(0, F_GETFD) == -1;
   ::dup2(saved, 0);
   ::close(saved);
@@ -285,9 +285,9 @@ TEST_F(Transport, PortDescriptorIsNeverAStandardStream) {
 
 TEST_F(Transport, ClosedPortIsNeverUsedAgain) {
   OpenPty();
-  const int old = state_.PortHandle;
+  const int old = state_.Port.Handle();
   ClosePort(state_);
-  EXPECT_EQ(state_.PortHandle, old);  // keeps its value
+  EXPECT_EQ(state_.Port.Handle(), old);  // keeps its value
   EXPECT_FALSE(PortIsOpen(state_));
 
   // The process reuses the number for an unrelated file: nothing may reach that file.
@@ -329,7 +329,7 @@ TEST_F(Transport, SendGivesUpOnAVanishedPortWithoutSpinning) {
 }
 
 TEST_F(Transport, NeverOpenedStateSendsNothing) {
-  TLoggerState fresh;
+  TPortState fresh;
   PutCommand(fresh, "01t?\r");
   EXPECT_EQ(SendCommand(fresh), TSendResult::Failed);
   EXPECT_FALSE(ReadAvailable(fresh, 65));
@@ -349,8 +349,8 @@ TEST(Reopen, SameLinkReachesTheReplugedDevice) {
   const std::string link = dir.filePath("COM1").toStdString();
   auto first = std::make_unique<TPtyPair>();
   Relink(link, first->Device);
-  SetPortResolver([&](int n) { return n == 1 ? link : std::string(); });
-  TLoggerState state;
+  bool resolverGone = false;
+  TPortState state([&](int n) { return n == 1 && !resolverGone ? link : std::string(); });
   OpenPort(state, 1);
   ASSERT_TRUE(PortIsOpen(state));
   EXPECT_EQ(OpenDevicePath(state), link);
@@ -360,13 +360,13 @@ TEST(Reopen, SameLinkReachesTheReplugedDevice) {
   PutCommand(state, "01t?\r");
   EXPECT_EQ(SendCommand(state), TSendResult::Vanished);
   EXPECT_FALSE(ReopenPort(state));  // not back yet
-  EXPECT_EQ(state.PortHandle, kInvalidPort);
+  EXPECT_EQ(state.Port.Handle(), kInvalidPort);
 
   TPtyPair second;
   Relink(link, second.Device);
-  SetPortResolver(nullptr);  // the remembered path is used, not the resolver
+  resolverGone = true;  // the remembered path is used, not the resolver
   ASSERT_TRUE(ReopenPort(state)) << LastPortError(state);
-  EXPECT_GE(state.PortHandle, 3);
+  EXPECT_GE(state.Port.Handle(), 3);
   EXPECT_EQ(SendCommand(state), TSendResult::Sent);
   EXPECT_EQ(ReadLine(second.Master, 6, 300), "01t?\r");
   ClosePort(state);

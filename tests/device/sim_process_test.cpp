@@ -35,14 +35,10 @@ bool Exists(const std::string& path) {
 // Opens the simulator's link as port 1 of a fresh state.
 class SimPort {
  public:
-  explicit SimPort(const TSimulator& sim) {
-    SetPortResolver(SingleDeviceResolver(1, sim.LinkPath()));
+  explicit SimPort(const TSimulator& sim) : State(SingleDeviceResolver(1, sim.LinkPath())) {
     OpenPort(State, 1);
   }
-  ~SimPort() {
-    CloseAllPorts(State);
-    SetPortResolver(nullptr);
-  }
+  ~SimPort() { CloseAllPorts(State); }
   TSendResult Send(const char* command) {
     PutCommand(State, command);
     return SendCommand(State);
@@ -50,12 +46,12 @@ class SimPort {
   // The reply to `query`: sends it and takes `length` bytes once they all arrived.
   std::string Ask(const char* query, int length) {
     if (Send(query) != TSendResult::Sent) return "<not sent>";
-    if (!WaitForWaiting(State.PortHandle, length, 3000)) return "<no reply>";
+    if (!WaitForWaiting(State.Port.Handle(), length, 3000)) return "<no reply>";
     State.ReplyBuffer.fill(0);
     ReadAvailable(State, kBufferSize);
     return std::string(State.ReplyBuffer.data(), size_t(length));
   }
-  TLoggerState State;
+  TPortState State;
 };
 
 TEST(Simulator, AddressedChainAnswersInEachFamily) {
@@ -76,7 +72,7 @@ TEST(Simulator, AddressedChainAnswersInEachFamily) {
     EXPECT_EQ(port.Ask(QueryFor(1), int(std::strlen(c.One))), c.One);
     EXPECT_EQ(port.Ask(QueryFor(2), int(std::strlen(c.Two))), c.Two);
     EXPECT_EQ(port.Ask(QueryFor(9), int(std::strlen(c.Nine))), c.Nine);
-    EXPECT_EQ(Waiting(port.State.PortHandle), 0);
+    EXPECT_EQ(Waiting(port.State.Port.Handle()), 0);
   }
 }
 
@@ -93,7 +89,7 @@ TEST(Simulator, SwitchedChainAnswersTheSelectedChannelOnly) {
   // Had any of the commands above been answered, its bytes would come before these.
   EXPECT_EQ(port.Ask(QueryFor(1), 8), "+0081.2\r");
   ASSERT_TRUE(sim.WaitForRecords(8));
-  EXPECT_EQ(Waiting(port.State.PortHandle), 0);
+  EXPECT_EQ(Waiting(port.State.Port.Handle()), 0);
 }
 
 TEST(Simulator, SilentAndLateChannels) {
@@ -106,8 +102,8 @@ TEST(Simulator, SilentAndLateChannels) {
   const auto start = SteadyClock::now();
   EXPECT_EQ(port.Send(QueryFor(2)), TSendResult::Sent);
   ASSERT_TRUE(sim.WaitForRecords(3));
-  EXPECT_EQ(Waiting(port.State.PortHandle), 0) << "a late reply came at once";
-  ASSERT_TRUE(WaitForWaiting(port.State.PortHandle, 8, 5000));
+  EXPECT_EQ(Waiting(port.State.Port.Handle()), 0) << "a late reply came at once";
+  ASSERT_TRUE(WaitForWaiting(port.State.Port.Handle(), 8, 5000));
   EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_TRUE(ReadAvailable(port.State, kBufferSize));
   EXPECT_EQ(std::string(port.State.ReplyBuffer.data(), 8), "+0022.0\r");
@@ -119,7 +115,7 @@ TEST(Simulator, RecordsEveryCommandExactlyWithItsTime) {
   SimPort port(sim);
   ASSERT_EQ(port.Send(kWakeUpCommand), TSendResult::Sent);
   ASSERT_TRUE(sim.WaitForRecords(1));  // so the pause lies whole between the two records
-  SleepMs(200);
+  SleepMs(SystemClock(), 200);
   ASSERT_EQ(port.Send(kIdentifyCommand), TSendResult::Sent);
   ASSERT_EQ(port.Send(kIdentifiedCommand), TSendResult::Sent);
   PutCommand(port.State, "01t?\r");
@@ -144,7 +140,7 @@ TEST(Simulator, RecordsFaultsAndAnsweredCommandsAfterTheirReply) {
   TSimulator sim({"--faults", "3:0.5:60000"});
   ASSERT_TRUE(sim.Ready()) << sim.Output();
   SimPort port(sim);
-  const int fd = port.State.PortHandle;
+  const int fd = port.State.Port.Handle();
   std::set<std::string> faults;
   for (size_t i = 0; i < 40; ++i) {
     ASSERT_EQ(port.Send(QueryFor(1)), TSendResult::Sent);
@@ -172,7 +168,7 @@ TEST(Simulator, SpeedRunsTheProfileFast) {
   ASSERT_TRUE(fast.Ready()) << fast.Output();
   {
     SimPort port(fast);
-    SleepMs(20);
+    SleepMs(SystemClock(), 20);
     EXPECT_EQ(port.Ask(QueryFor(1), 8), "+0080.0\r");
   }
   TSimulator slow({"--channel", "1=heat:20:80:600"});

@@ -1,5 +1,7 @@
 #include <QSlider>
 
+#include "device/commands.h"
+#include "files/log_file.h"
 #include "files/log_replay.h"
 #include "measuring_fixture.h"
 #include "ui/settings_window.h"
@@ -46,8 +48,9 @@ TEST_P(ChannelCountTest, EveryValueStaysInItsChannelsColumnAndEveryLineIsAWholeR
   const size_t connect = Edition().AddressedMeters ? 1 : 3;
   ASSERT_TRUE(sim_->WaitForRecords(connect));
   // The 500 ms pause at the end of a pass, the channel due next already chosen.
-  clock_->HoldAt(
-      [this, held = c.heldAt](long long ms) { return ms == 500 && program_.State.CurrentChannel == held; });
+  clock_->HoldAt([this, held = c.heldAt](long long ms) {
+    return ms == kSwitchPauseMs && program_.State.Cycle.CurrentChannel == held;
+  });
   Press();
   ASSERT_TRUE(WaitUntil([this] { return clock_->Held(); }));
   Find<QSlider>(Form3(), "TrackBar1")->setValue(c.to);
@@ -86,7 +89,8 @@ TEST_P(ChannelCountTest, EveryValueStaysInItsChannelsColumnAndEveryLineIsAWholeR
   // File > Open reads every line back as a row of its own.
   std::vector<TReplayRow> replayed;
   const TReplayResult result = ReplayLogFile(
-      Path(QStringLiteral("talvek1.txt")), [] {}, [&](const TReplayRow& row) { replayed.push_back(row); });
+      Path(QString::fromLatin1(kDefaultLogName)), [] {},
+      [&](const TReplayRow& row) { replayed.push_back(row); });
   EXPECT_EQ(result.Error, QString());
   ASSERT_GE(replayed.size(), answered.size());
   for (size_t r = 0; r < answered.size(); ++r) {

@@ -55,7 +55,7 @@ TEST_F(ChartViewTest, AZoomWhileMeasuringLastsUntilTheNextRowSetsTheAxes) {
   ASSERT_TRUE(WaitUntil([&] { return !Zoomed(); }, 60000)) << "the next row sets both axes again";
   // Shown is what the rows computed, from the limits the zoom left alone: the growing window
   // starts at the Measure press.
-  EXPECT_EQ(Chart().ShownMinimum(TAxis::Bottom), program_.State.MeasureStart);
+  EXPECT_EQ(Chart().ShownMinimum(TAxis::Bottom), program_.State.Cycle.MeasureStart);
   EXPECT_EQ(Chart().ShownMaximum(TAxis::Bottom), Chart().AxisMaximum(TAxis::Bottom));
   EXPECT_TRUE(Chart().AxisAutomatic(TAxis::Left));
 }
@@ -91,7 +91,7 @@ TEST_F(ChartViewTest, WhileSuspendedTheViewStaysAndAfterResumeTheNextRowSetsTheA
   Press();  // Resume
   ASSERT_TRUE(WaitUntil([&] { return !Zoomed(); }, 60000));
   EXPECT_GT(Log().size(), atResume.size()) << "a row started";
-  EXPECT_EQ(Chart().ShownMinimum(TAxis::Bottom), program_.State.MeasureStart);
+  EXPECT_EQ(Chart().ShownMinimum(TAxis::Bottom), program_.State.Cycle.MeasureStart);
 }
 
 }  // namespace

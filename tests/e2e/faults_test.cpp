@@ -43,8 +43,8 @@ TEST_F(MeasuringTest, ALogThatCannotBeWrittenIsReportedOnceAndLosesNoReading) {
   ASSERT_TRUE(WaitForRows(2));
   // Something takes the log's place: every pass fails to write.
   Press();  // Suspend, so the file is not in the middle of a pass
-  ASSERT_TRUE(QFile::rename(Path(QStringLiteral("talvek1.txt")), Path(QStringLiteral("moved.txt"))));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("talvek1.txt")));
+  ASSERT_TRUE(QFile::rename(Path(QString::fromLatin1(kDefaultLogName)), Path(QStringLiteral("moved.txt"))));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kDefaultLogName)));
   const size_t messagesBefore = dialogs_.Messages().size();
   Press();  // Resume
   ASSERT_TRUE(WaitUntil([&] {
@@ -60,7 +60,7 @@ TEST_F(MeasuringTest, ALogThatCannotBeWrittenIsReportedOnceAndLosesNoReading) {
   EXPECT_EQ(dialogs_.Messages().size(), messagesBefore + 1);  // once, not once per pass
   EXPECT_FALSE(Form1().statusBar()->currentMessage().isEmpty());
   // Writing works again: the kept readings arrive, in order.
-  ASSERT_TRUE(QDir(Path(QStringLiteral("talvek1.txt"))).removeRecursively());
+  ASSERT_TRUE(QDir(Path(QString::fromLatin1(kDefaultLogName))).removeRecursively());
   ASSERT_TRUE(WaitUntil([&] { return Log().contains(shown.last().toLatin1()); }, 60000));
   Press();
   const QByteArray log = Log();
@@ -89,7 +89,7 @@ TEST_P(LogRemovedBeforeTheFirstRowTest, IsRecreatedWithTheHeaderOfConnect) {
   ASSERT_TRUE(Connect());
   const QByteArray header = Log();
   ASSERT_TRUE(header.startsWith("VRAXO"));
-  const QString log = Path(QStringLiteral("talvek1.txt"));
+  const QString log = Path(QString::fromLatin1(kDefaultLogName));
   if (GetParam().duringTheFirstPass) {
     clock_->HoldAt([](long long ms) { return ms == kQueryPauseMs; });  // waiting for channel 1's reply
     Press();
@@ -135,7 +135,7 @@ TEST_F(MeasuringTest, SaveAsThatCannotCopyKeepsLoggingToTheCurrentFile) {
   ASSERT_TRUE(Settled());
   ASSERT_EQ(dialogs_.Messages().size(), 2u);
   EXPECT_FALSE(dialogs_.Messages()[1].Text.isEmpty());
-  EXPECT_EQ(program_.State.LogFileName.Get(), QStringLiteral("talvek1.txt"));
+  EXPECT_EQ(program_.State.Files.LogFileName.Get(), QString::fromLatin1(kDefaultLogName));
   EXPECT_EQ(Form1().windowTitle(), title);
   Press();
   ASSERT_TRUE(WaitForRows(1));
@@ -143,15 +143,15 @@ TEST_F(MeasuringTest, SaveAsThatCannotCopyKeepsLoggingToTheCurrentFile) {
 
 TEST_F(MeasuringTest, AHeaderThatCannotBeWrittenClosesThePortForTheNextConnect) {
   StartWith({});
-  ASSERT_TRUE(QFile::remove(Path(QStringLiteral("talvek1.txt"))));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("talvek1.txt")));
+  ASSERT_TRUE(QFile::remove(Path(QString::fromLatin1(kDefaultLogName))));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kDefaultLogName)));
   Press();
   ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning() && !program_.Measuring->Busy(); }));
   ASSERT_EQ(dialogs_.Messages().size(), 2u);  // found, then the log's error
   EXPECT_EQ(dialogs_.Messages()[1].Text, QStringLiteral("File access denied"));
   EXPECT_EQ(Caption(), Tr("&Connect", "&Połącz"));
-  ASSERT_TRUE(QDir(Path(QStringLiteral("talvek1.txt"))).removeRecursively());
-  ASSERT_TRUE(QFile(Path(QStringLiteral("talvek1.txt"))).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QDir(Path(QString::fromLatin1(kDefaultLogName))).removeRecursively());
+  ASSERT_TRUE(QFile(Path(QString::fromLatin1(kDefaultLogName))).open(QIODevice::WriteOnly));
   ASSERT_TRUE(Connect());  // the port was closed, so it is found again
   EXPECT_TRUE(Log().startsWith("VRAXO"));
 }
@@ -160,7 +160,7 @@ TEST_F(MeasuringTest, TheWindowAnswersWhileTheScanRuns) {
   TPtyPair silent1, silent2;
   WriteConfig();
   ASSERT_EQ(Start(), 0);
-  SetPortResolver([&](int n) { return n == 7 ? silent1.Device : n == 9 ? silent2.Device : std::string(); });
+  devices_ = [&](int n) { return n == 7 ? silent1.Device : n == 9 ? silent2.Device : std::string(); };
   Press();
   EXPECT_TRUE(program_.Measuring->Scanning());
   EXPECT_FALSE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());  // no second scan meanwhile

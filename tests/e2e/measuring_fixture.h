@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "device/port_resolver.h"
+#include "files/log_file.h"
 #include "frame/clock.h"
 #include "frame/date_time.h"
 #include "frame/edition.h"
@@ -40,8 +41,8 @@ class MeasuringTest : public FormTest {
   void TearDown() override {
     clock_->Release();  // a test that failed while holding a pause must not keep the thread there
     if (program_.Measuring) program_.Measuring->Shutdown();
-    SetClock(nullptr);
-    SetPortResolver(nullptr);
+    clocks_.Use(nullptr);
+    devices_ = nullptr;
     FormTest::TearDown();
   }
 
@@ -50,8 +51,8 @@ class MeasuringTest : public FormTest {
     simArgs.insert(simArgs.begin(), {"--chain", Edition().AddressedMeters ? "addressed" : "switched"});
     sim_ = std::make_unique<TSimulator>(simArgs);
     ASSERT_TRUE(sim_->Ready()) << sim_->Output();
-    SetPortResolver(SingleDeviceResolver(kPort, sim_->LinkPath()));
-    inUse_->PaceWith(program_.State, sim_->RecordPath(), sim_->LinkPath());
+    devices_ = SingleDeviceResolver(kPort, sim_->LinkPath());
+    inUse_->PaceWith(program_.State.Port, sim_->RecordPath(), sim_->LinkPath());
     WriteConfig(settings);
     ASSERT_EQ(Start(), 0);
   }
@@ -65,7 +66,7 @@ class MeasuringTest : public FormTest {
     simArgs.insert(simArgs.begin(), {"--chain", Edition().AddressedMeters ? "addressed" : "switched"});
     sim_ = std::make_unique<TSimulator>(simArgs, link);
     ASSERT_TRUE(sim_->Ready()) << sim_->Output();
-    inUse_->PaceWith(program_.State, sim_->RecordPath(), sim_->LinkPath());
+    inUse_->PaceWith(program_.State.Port, sim_->RecordPath(), sim_->LinkPath());
   }
 
   static bool WaitUntil(const std::function<bool()>& done, int realMs = 20000) {
@@ -89,8 +90,8 @@ class MeasuringTest : public FormTest {
   // The program's clock from now on, paced against the simulator (see TPacedClock).
   void UseClock(TPacedClock& clock) {
     inUse_ = &clock;
-    if (sim_) clock.PaceWith(program_.State, sim_->RecordPath(), sim_->LinkPath());
-    SetClock(&clock);
+    if (sim_) clock.PaceWith(program_.State.Port, sim_->RecordPath(), sim_->LinkPath());
+    clocks_.Use(&clock);
   }
 
   QString Caption() { return Find<QPushButton>(Form1(), "OpenComm")->text(); }
@@ -102,18 +103,18 @@ class MeasuringTest : public FormTest {
            Caption() == Tr("&Measure", "&Mierz");
   }
 
-  QByteArray Log(const QString& name = QStringLiteral("talvek1.txt")) {
+  QByteArray Log(const QString& name = QString::fromLatin1(kDefaultLogName)) {
     QFile f(Path(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-  QList<QByteArray> Rows(const QString& name = QStringLiteral("talvek1.txt")) {
+  QList<QByteArray> Rows(const QString& name = QString::fromLatin1(kDefaultLogName)) {
     QList<QByteArray> lines = Log(name).split('\n');
     QList<QByteArray> rows;
     for (int i = 3; i < lines.size(); ++i)
       if (lines[i].endsWith('\r')) rows.push_back(lines[i].chopped(1));
     return rows;
   }
-  bool WaitForRows(int count, const QString& name = QStringLiteral("talvek1.txt")) {
+  bool WaitForRows(int count, const QString& name = QString::fromLatin1(kDefaultLogName)) {
     return WaitUntil([&] { return Rows(name).size() >= count; }, 60000);
   }
 

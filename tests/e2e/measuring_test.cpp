@@ -58,9 +58,9 @@ TEST_P(ConnectFamilyTest, IdentifiesTheFamilyAndWritesTheHeader) {
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_EQ(dialogs_.Messages()[0].Caption, Tr("Identifing device  :", "Znaleziono  :"));
   EXPECT_EQ(dialogs_.Messages()[0].Text, QString::fromLatin1(c.name));
-  EXPECT_EQ(program_.State.ReplyFix, c.fix);
-  for (char b : program_.State.ReplyBuffer) ASSERT_EQ(b, 0);
-  for (char b : program_.State.CommandBuffer) ASSERT_EQ(b, 0);
+  EXPECT_EQ(program_.State.Port.ReplyFix, c.fix);
+  for (char b : program_.State.Port.ReplyBuffer) ASSERT_EQ(b, 0);
+  for (char b : program_.State.Port.CommandBuffer) ASSERT_EQ(b, 0);
   EXPECT_EQ(Log(), HeaderLines(clock_->Now(), QStringLiteral("56")));
   EXPECT_FALSE(Find<TChart>(Form1(), "Chart1")->AxisAutomatic(TAxis::Bottom));
 }
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ConnectFamilyTest,
 // Pauses come from one thread at a time (the scan's), which also puts the commands.
 class TPauseLog : public TPacedClock {
  public:
-  TPauseLog(double start, const TLoggerState& state) : TPacedClock(start, kFactor), state_(state) {}
+  TPauseLog(double start, const TPortState& state) : TPacedClock(start, kFactor), state_(state) {}
   std::chrono::nanoseconds RealFor(long long ms) override {
     {
       std::lock_guard lock(mutex_);
@@ -92,13 +92,13 @@ class TPauseLog : public TPacedClock {
   }
 
  private:
-  const TLoggerState& state_;
+  const TPortState& state_;
   std::mutex mutex_;  // the scan's thread notes, the test's reads
   std::vector<std::pair<long long, std::string>> pauses_;
 };
 
 TEST_F(MeasuringTest, ConnectSendsTheChainsCommandsWithTheirPauses) {
-  auto owned = std::make_unique<TPauseLog>(start_, program_.State);
+  auto owned = std::make_unique<TPauseLog>(start_, program_.State.Port);
   TPauseLog& pauses = *owned;
   measureClock_ = std::move(owned);
   UseClock(pauses);
@@ -124,7 +124,7 @@ TEST_F(MeasuringTest, NoInstrumentOnTwoPortsAsksEachFourTimes) {
   TPtyPair first, second;  // two ports whose other side never answers
   WriteConfig();
   ASSERT_EQ(Start(), 0);
-  SetPortResolver([&](int n) { return n == 1 ? first.Device : n == 2 ? second.Device : std::string(); });
+  devices_ = [&](int n) { return n == 1 ? first.Device : n == 2 ? second.Device : std::string(); };
   Press();
   ASSERT_TRUE(
       WaitUntil([this] { return !program_.Measuring->Scanning() && !program_.Measuring->Busy(); }, 60000));
@@ -148,21 +148,20 @@ TEST_F(MeasuringTest, MeasuringWritesRowsShowsValuesAndTimesThemExactly) {
   const double connected = clock_->Now();
   Press();
   EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));
-  EXPECT_DOUBLE_EQ(program_.State.MeasureStart, connected);
+  EXPECT_DOUBLE_EQ(program_.State.Cycle.MeasureStart, connected);
   EXPECT_DOUBLE_EQ(Find<TChart>(Form1(), "Chart1")->AxisMinimum(TAxis::Bottom), connected);
   EXPECT_DOUBLE_EQ(Find<TChart>(Form1(), "Chart1")->AxisMaximum(TAxis::Bottom), connected + 0.001);
-  EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->TitleLines().first(),
-            Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
+  EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->TitleLines().first(), GraphFromText() + QStringLiteral("2024-03-05"));
   EXPECT_FALSE(Find<QGroupBox>(Form3(), "GroupBox2")->isEnabled());
   EXPECT_FALSE(Find<QMenu>(Form1(), "Plik1")->isEnabled());
   ASSERT_TRUE(WaitForRows(3));
 
   // Pauses of a pass: the switch chain's 2000 ms first, the query's 1660 ms, 500 ms at the end.
-  const long long lead = Edition().AddressedMeters ? 0 : 2000;
-  const long long pass = lead + 1660 + 500;
+  const long long lead = Edition().AddressedMeters ? 0 : kSwitchSettlePauseMs;
+  const long long pass = lead + kQueryPauseMs + kSwitchPauseMs;
   const QList<QByteArray> rows = Rows();
   for (int i = 0; i < 3; ++i) {
-    const double rowStart = connected + (lead + 1660 + i * 2 * pass) / kMsPerDay;
+    const double rowStart = connected + (lead + kQueryPauseMs + i * 2 * pass) / kMsPerDay;
     const QByteArray expected =
         QByteArray::number(i) + "\t2024-03-05\t" + TimeText(rowStart).toLatin1() + "\t+0021.4\t?0000.0\tN";
     EXPECT_EQ(rows[i], expected) << i;
@@ -233,7 +232,7 @@ TEST_F(MeasuringTest, SuspendKeepsThePassAndSaveAsContinuesTheRowInTheCopy) {
   StartWith({"--channel", "1=const:20", "--channel", "2=const:30", "--channel", "3=const:40"}, Channels(3));
   ASSERT_TRUE(Connect());
   // Suspend in the middle of the second row: the pass of channel 2 holds still in its pause.
-  const QString log = Path(QStringLiteral("talvek1.txt"));
+  const QString log = Path(QString::fromLatin1(kDefaultLogName));
   auto owned = std::make_unique<TLongPauseClock>(clock_->Now(), [log] {
     QFile f(log);
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -13,7 +13,7 @@
 
 #include "device/commands.h"
 #include "frame/clock.h"
-#include "frame/logger_state.h"
+#include "device/serial_port.h"
 
 // The accelerated clock, but the wait for a reply keeps pace with the simulator: the pause after an
 // identification or a query on the simulator's port begins only once the simulator has recorded the
@@ -25,9 +25,9 @@ class TPacedClock : public TAcceleratedClock {
   using TAcceleratedClock::TAcceleratedClock;
   ~TPacedClock() override { Forget(); }
 
-  // Paces the program of `state` against the simulator that records to `record` behind `link`;
+  // Paces the program whose port part is `state` against the simulator that records to `record` behind `link`;
   // again when another simulator takes its place.
-  void PaceWith(const TLoggerState& state, const std::string& record, const std::string& link) {
+  void PaceWith(const TPortState& state, const std::string& record, const std::string& link) {
     std::lock_guard lock(mutex_);
     Forget();
     state_ = &state;
@@ -48,7 +48,7 @@ class TPacedClock : public TAcceleratedClock {
   void KeepPace() {
     std::lock_guard lock(mutex_);
     if (!state_ || record_ < 0) return;
-    const int port = state_->PortHandle.load();
+    const int port = state_->Port.Handle();
     std::string sent(state_->CommandBuffer.data());
     if (port < 0 || !sent.ends_with("t?\r") || !OnTheSimulator(port)) return;
     sent = sent.substr(0, sent.size() - 1) + "\\r";  // as the record writes it
@@ -90,7 +90,7 @@ class TPacedClock : public TAcceleratedClock {
   }
 
   std::mutex mutex_;
-  const TLoggerState* state_ = nullptr;
+  const TPortState* state_ = nullptr;
   int record_ = -1;
   std::string link_;
   std::string unread_;  // of the record, past the last whole line taken

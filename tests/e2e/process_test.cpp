@@ -32,7 +32,8 @@ class ProcessTest : public MeasuringTest {
   // clock however fast the machine is. Connected at the fixture's pace, measured 5 times as fast.
   void StartHeating(TSettings s) {
     s.ChannelCount = 2;
-    const int passMs = kQueryPauseMs + 1000 * s.DelaySeconds + (Edition().AddressedMeters ? 0 : 2000);
+    const int passMs =
+        kQueryPauseMs + 1000 * s.DelaySeconds + (Edition().AddressedMeters ? 0 : kSwitchSettlePauseMs);
     StartWith({"--query-step", std::to_string(passMs / 1000.0), "--channel", "1=heat:20:80:60", "--channel",
                "2=heat:20:80:60"},
               s);
@@ -110,8 +111,8 @@ TEST_F(ProcessTest, StartAndStopFollowTheProcessTemperatureAndInterval) {
   EXPECT_NEAR(chart.ShapeCorners(kStartShape).X0, day + rows[p].Time, 1.0 / 86400);
   EXPECT_EQ(chart.ShapeCorners(kStartShape).X0, chart.ShapeCorners(kStartShape).X1);
   EXPECT_NEAR(chart.ShapeCorners(kStopShape).X0, day + rows[k].Time, 1.0 / 86400);
-  EXPECT_DOUBLE_EQ(program_.State.ProcessStart, chart.ShapeCorners(kStartShape).X0);
-  EXPECT_EQ(program_.State.MarkerState, 16);
+  EXPECT_DOUBLE_EQ(program_.State.Markers.ProcessStart, chart.ShapeCorners(kStartShape).X0);
+  EXPECT_EQ(program_.State.Markers.MarkerState, 16);
   // Placed while the markers were hidden: not shown until the button shows them.
   EXPECT_FALSE(chart.ShapeVisible(kStartShape));
   EXPECT_FALSE(chart.ShapeVisible(kStopShape));
@@ -156,7 +157,7 @@ TEST_F(ProcessTest, GrowingWindowWidensFromTheMeasureStart) {
   Find<QPushButton>(Form1(), "OpenComm")->click();  // Suspend, so the axes hold still
   QCoreApplication::processEvents();
   const TChart& chart = *Find<TChart>(Form1(), "Chart1");
-  const double start = program_.State.MeasureStart;
+  const double start = program_.State.Cycle.MeasureStart;
   EXPECT_DOUBLE_EQ(chart.AxisMinimum(TAxis::Bottom), start);
   const double lastRow = std::floor(start_) + ParsedRows().last().Time;
   EXPECT_GE(chart.AxisMaximum(TAxis::Bottom), lastRow - 1.0 / 86400);
@@ -183,7 +184,7 @@ TEST_F(ProcessTest, FloatingWindowSlidesAndManualRangeApplies) {
   QCoreApplication::processEvents();
   const TChart& chart = *Find<TChart>(Form1(), "Chart1");
   EXPECT_NEAR(chart.AxisMaximum(TAxis::Bottom) - chart.AxisMinimum(TAxis::Bottom), minute, 1e-9);
-  EXPECT_GT(chart.AxisMinimum(TAxis::Bottom), program_.State.MeasureStart);
+  EXPECT_GT(chart.AxisMinimum(TAxis::Bottom), program_.State.Cycle.MeasureStart);
   EXPECT_FALSE(chart.AxisAutomatic(TAxis::Left));
   EXPECT_EQ(chart.AxisMinimum(TAxis::Left), -10.0);
   EXPECT_EQ(chart.AxisMaximum(TAxis::Left), 200.0);

@@ -319,7 +319,7 @@ TEST(ConfigFile, LongNameIsKeptWhole) {
 
 TEST(ConfigFile, PolishLettersAreOneByteEachOnDisk) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("config.nexo"));
+  const QString path = dir.filePath(QString::fromLatin1(kConfigFileName));
   TSettings s = StartSettings();
   s.ChannelName[1] = QString::fromUtf8("Łódź żółć ĄĘŚ");
   s.ProcessTemperature = QString::fromUtf8("ł");
@@ -382,7 +382,7 @@ TEST(ConfigFile, MissingOrUnreadableFile) {
   QTemporaryDir dir;
   TSettings base = StartSettings();
   base.ProcessTemperature = QStringLiteral("kept");
-  TConfigLoad load = LoadConfiguration(dir.filePath(QStringLiteral("config.nexo")), base);
+  TConfigLoad load = LoadConfiguration(dir.filePath(QString::fromLatin1(kConfigFileName)), base);
   EXPECT_FALSE(load.Ok);
   EXPECT_EQ(load.Error, QStringLiteral("File not found"));
   EXPECT_EQ(load.Settings.ProcessTemperature, QStringLiteral("kept"));
@@ -402,7 +402,7 @@ TEST(ConfigFile, SaveFailures) {
 
 TEST(ConfigFile, FailedSaveLeavesTheBytesWrittenBeforeTheFailure) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("config.nexo"));
+  const QString path = dir.filePath(QString::fromLatin1(kConfigFileName));
   ASSERT_TRUE(WriteBytes(path, QByteArray(5000, 'x')));  // an older, longer file: cut first
   QString error;
   {

@@ -43,7 +43,7 @@ struct TRun {
 class LogAppender : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = dir_.filePath(QStringLiteral("talvek1.txt"));
+    path_ = dir_.filePath(QString::fromLatin1(kDefaultLogName));
     ASSERT_EQ(CreateLog(path_), QString());
     ASSERT_EQ(WriteHeader(path_, At(2024, 3, 5, 9, 0, 0), QStringLiteral("56")), QString());
     header_ = ReadBytes(path_);
@@ -294,8 +294,8 @@ TEST_F(LogAppender, LogWithoutHeaderIsRecreatedWithoutOne) {
 
 TEST(LogSaveAs, FailedCopyKeepsLoggingToTheOldFile) {
   QTemporaryDir dir;
-  TLoggerState state;
-  const QString old = dir.filePath(QStringLiteral("talvek1.txt"));
+  TLogFiles state;
+  const QString old = dir.filePath(QString::fromLatin1(kDefaultLogName));
   state.LogFileName.Set(old);
   ASSERT_EQ(CreateLog(old), QString());
   ASSERT_EQ(WriteHeader(old, At(2024, 3, 5, 9, 0, 0), QStringLiteral("56")), QString());

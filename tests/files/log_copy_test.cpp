@@ -50,7 +50,7 @@ class TOrdinaryUser {
 class LogCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    from_ = dir_.filePath(QStringLiteral("talvek1.txt"));
+    from_ = dir_.filePath(QString::fromLatin1(kDefaultLogName));
     ASSERT_TRUE(WriteBytes(from_, kLog));
   }
   QTemporaryDir dir_;

@@ -131,7 +131,7 @@ TEST(LogFile, WorkedExampleOfTwoChannels) {
 
 TEST(LogFile, CreateCutsToZeroAndHeaderNeedsTheFile) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("talvek1.txt"));
+  const QString path = dir.filePath(QString::fromLatin1(kDefaultLogName));
   ASSERT_TRUE(WriteBytes(path, "an earlier run"));
   EXPECT_EQ(CreateLog(path), QString());
   EXPECT_EQ(ReadBytes(path), QByteArray());

@@ -1,19 +1,18 @@
+#include "frame/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "frame/clock.h"
 #include "frame/date_time.h"
 
 namespace {
 
 TEST(AcceleratedClock, PausesFastWhileTimeMovesByThePause) {
   TAcceleratedClock fast(45000.5, 1000.0);
-  SetClock(&fast);
   const auto before = std::chrono::steady_clock::now();
-  SleepMs(1660);
+  SleepMs(fast, 1660);
   const auto real = std::chrono::steady_clock::now() - before;
-  SetClock(nullptr);
   EXPECT_LT(real, std::chrono::milliseconds(500));
   EXPECT_DOUBLE_EQ(fast.Now(), 45000.5 + 1660.0 / kMsPerDay);
 }

@@ -15,6 +15,7 @@
 
 #include "../e2e/measuring_fixture.h"
 #include "files/code_page.h"
+#include "files/config_file.h"
 #include "files/log_file.h"
 #include "files/log_replay.h"
 #include "frame/texts.h"
@@ -61,7 +62,7 @@ class BadInputTest : public MeasuringTest {
     shown_ = std::make_unique<TShownReadings>(Form1());
     // Connect at the fixture's pace, measuring 100 times as fast as real time.
     fast_ = std::make_unique<TAcceleratedClock>(clock_->Now(), 100.0);
-    SetClock(fast_.get());
+    clocks_.Use(fast_.get());
     Press();
     ASSERT_TRUE(WaitForRows(1));
   }
@@ -129,7 +130,7 @@ TEST_F(BadInputTest, GarbageAndMissingRepliesAreShownAndLoggedAsTheyCame) {
   EXPECT_GT(check.Irregular, 0);
   EXPECT_GT(check.Placeholders, 0);
   EXPECT_EQ(dialogs_.Messages().size(), 1u) << "only the instrument's name was shown";
-  ExpectNothingLost(Path(QStringLiteral("talvek1.txt")), 3, TValueRule::Lenient);
+  ExpectNothingLost(Path(QString::fromLatin1(kDefaultLogName)), 3, TValueRule::Lenient);
 }
 
 struct TFieldCase {
@@ -209,7 +210,7 @@ TEST_F(BadInputTest, EveryTypedFieldTakesAnyTextWhileMeasuring) {
   EXPECT_NE(ValueField(Form1(), 1)->text(), QStringLiteral("abc"));
   EXPECT_EQ(NameLabel(Form1(), 3)->text(), QStringLiteral("tab\there\r\nand a line break"));
   EXPECT_EQ(dialogs_.Messages().size(), 1u) << "only the instrument's name was shown";
-  ExpectNothingLost(Path(QStringLiteral("talvek1.txt")), 3, TValueRule::Strict);
+  ExpectNothingLost(Path(QString::fromLatin1(kDefaultLogName)), 3, TValueRule::Strict);
 }
 
 // A single-line field keeps the line breaks of a pasted text ("56" copied from a spreadsheet cell
@@ -264,27 +265,27 @@ TEST_F(BadInputTest, SaveAsNamesGiveTheirFileOrAClearMessage) {
   for (const TNameCase& c : cases) {
     if (c.Name.startsWith(stick.Folder()) && !stick.Mounted()) continue;
     Press();  // Suspend
-    const QString before = program_.State.LogFileName.Get();
+    const QString before = program_.State.Files.LogFileName.Get();
     const size_t messages = dialogs_.Messages().size();
     dialogs_.FileAnswers = {c.Name};
     Find<QAction>(Form1(), "Zapisz1")->trigger();
     ASSERT_TRUE(Settled()) << c.What;
     if (c.Message.isEmpty()) {
       EXPECT_EQ(dialogs_.Messages().size(), messages) << c.What;
-      EXPECT_EQ(program_.State.LogFileName.Get(), c.Name) << c.What;
+      EXPECT_EQ(program_.State.Files.LogFileName.Get(), c.Name) << c.What;
       EXPECT_TRUE(Form1().windowTitle().endsWith(c.Name)) << c.What;
     } else {
       ASSERT_EQ(dialogs_.Messages().size(), messages + 1) << c.What;
       EXPECT_EQ(dialogs_.Messages().back().Text.toStdString(), c.Message.toStdString()) << c.What;
-      EXPECT_EQ(program_.State.LogFileName.Get(), before) << c.What;
+      EXPECT_EQ(program_.State.Files.LogFileName.Get(), before) << c.What;
     }
     Press();  // Resume
-    const QString log = program_.State.LogFileName.Get();
+    const QString log = program_.State.Files.LogFileName.Get();
     const int rows = int(ReadFile(log).count("\r\n"));
     EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).count("\r\n") >= rows + 2; }, 30000)) << c.What;
   }
   // The last copy holds the whole run, and every reading shown.
-  ExpectNothingLost(program_.State.LogFileName.Get(), 3, TValueRule::Strict);
+  ExpectNothingLost(program_.State.Files.LogFileName.Get(), 3, TValueRule::Strict);
 }
 
 struct TLogCase {
@@ -341,7 +342,7 @@ TEST_F(BadInputTest, DamagedLogsAreDrawnAsFarAsTheyReadOrGiveTheirMessage) {
     }
     for (int k = 1; k <= 9; ++k)
       EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->PointCount(k), points[size_t(k - 1)]) << c.What << " " << k;
-    EXPECT_EQ(program_.State.LogFileName.Get(), name) << c.What;
+    EXPECT_EQ(program_.State.Files.LogFileName.Get(), name) << c.What;
     std::printf("%s: %lld rows, '%s'\n", c.What, expected.Rows, qPrintable(expected.Error));
   }
   // The good log's values where they belong.
@@ -367,7 +368,7 @@ TEST_F(BadInputTest, OpenNamesThatCannotBeReadGiveAClearMessage) {
     ASSERT_EQ(dialogs_.Messages().size(), messages + 1) << c.What;
     EXPECT_EQ(dialogs_.Messages().back().Text.toStdString(), c.Message.toStdString()) << c.What;
     EXPECT_TRUE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled()) << c.What;  // nothing was replayed
-    EXPECT_EQ(program_.State.LogFileName.Get(), QStringLiteral("talvek1.txt")) << c.What;
+    EXPECT_EQ(program_.State.Files.LogFileName.Get(), QString::fromLatin1(kDefaultLogName)) << c.What;
   }
 }
 
@@ -460,15 +461,15 @@ TEST_F(BadInputTest, ADamagedConfigurationLoadsLenientlyOrStopsTheStartWithItsMe
       {"texts in the number fields", ConfigWithLine(35, "sto"), QString(), 4},
   };
   for (TConfigCase c : cases) {
-    WriteFile(Path(QStringLiteral("config.nexo")), c.Bytes);
+    WriteFile(Path(QString::fromLatin1(kConfigFileName)), c.Bytes);
     if (!c.Known) {
-      const TConfigLoad read = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
+      const TConfigLoad read = LoadConfiguration(Path(QString::fromLatin1(kConfigFileName)), StartSettings());
       c.Message = read.Ok ? QString() : read.Error;
       c.Channels = read.Settings.ChannelCount;
       std::printf("%s: '%s'\n", c.What, qPrintable(c.Message));
     }
     const size_t messages = dialogs_.Messages().size();
-    TProgram p;
+    TProgram p(Seams());
     const int code = StartProgram(p);
     if (c.Message.isEmpty()) {
       EXPECT_EQ(code, 0) << c.What;
@@ -483,9 +484,9 @@ TEST_F(BadInputTest, ADamagedConfigurationLoadsLenientlyOrStopsTheStartWithItsMe
     }
   }
   // A folder in the file's place.
-  ASSERT_TRUE(QFile::remove(Path(QStringLiteral("config.nexo"))));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("config.nexo")));
-  TProgram p;
+  ASSERT_TRUE(QFile::remove(Path(QString::fromLatin1(kConfigFileName))));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kConfigFileName)));
+  TProgram p(Seams());
   EXPECT_NE(StartProgram(p), 0);
   ASSERT_FALSE(dialogs_.Messages().empty());
   EXPECT_EQ(dialogs_.Messages().back().Text, QStringLiteral("File access denied"));

@@ -144,7 +144,7 @@ class FaultSoakTest : public MeasuringTest {
         if (alsoUnplug) {
           ASSERT_TRUE(sim_->Unplug());
         }
-        const QString log = program_.State.LogFileName.Get();
+        const QString log = program_.State.Files.LogFileName.Get();
         const auto hold = ms(200, 1500);
         switch (kind) {
           case kUnplug:
@@ -210,7 +210,7 @@ class FaultSoakTest : public MeasuringTest {
             });
             // The copies before the one in use are written no more: they go, so the disk stays small.
             std::this_thread::sleep_for(hold);
-            const QString inUse = program_.State.LogFileName.Get();
+            const QString inUse = program_.State.Files.LogFileName.Get();
             for (const QFileInfo& f :
                  QDir(disk.Folder()).entryInfoList({QStringLiteral("run*.txt")}, QDir::Files))
               if (f.absoluteFilePath() != inUse) QFile::remove(f.absoluteFilePath());
@@ -263,7 +263,7 @@ TEST_F(FaultSoakTest, NeverHangsAnswersPromptlyAndLogsEveryShownReadingInOrder) 
   dialogs_.FileAnswers = {first};
   Find<QAction>(Form1(), "Zapisz1")->trigger();
   ASSERT_TRUE(Settled());
-  ASSERT_EQ(program_.State.LogFileName.Get(), first);
+  ASSERT_EQ(program_.State.Files.LogFileName.Get(), first);
 
   TShownReadings shown(Form1());
   const size_t messagesBefore = dialogs_.Messages().size();
@@ -271,7 +271,7 @@ TEST_F(FaultSoakTest, NeverHangsAnswersPromptlyAndLogsEveryShownReadingInOrder) 
   // Connect ran at the fixture's pace; measuring runs 50 times as fast as real time (a pass in 45 ms,
   // a row in 0.4 s), the clock going on.
   fast_ = std::make_unique<TAcceleratedClock>(clock_->Now(), 50.0);
-  SetClock(fast_.get());
+  clocks_.Use(fast_.get());
   TLatencyProbe probe;
   Press();  // Measure
   QEventLoop loop;
@@ -287,7 +287,7 @@ TEST_F(FaultSoakTest, NeverHangsAnswersPromptlyAndLogsEveryShownReadingInOrder) 
   ASSERT_TRUE(WaitUntil([&] { return Caption() == Tr("&Suspend", "&Wstrzymaj"); }, 5000));  // still measuring
 
   // Writing works again: the kept readings reach the log and it goes on.
-  const QString log = program_.State.LogFileName.Get();
+  const QString log = program_.State.Files.LogFileName.Get();
   const int rowsNow = int(ReadFile(log).count("\r\n"));
   ASSERT_TRUE(WaitUntil(
       [&] {

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "files/config_file.h"
+#include "files/log_file.h"
 #include "frame/edition.h"
 #include "proof/log_check.h"
 #include "support/simulator.h"
@@ -109,7 +110,7 @@ TEST(KillTest, EveryKillLeavesALogWholeUpToItsLastRowThatReplays) {
   std::mt19937 random(unsigned(EnvOr("THERMOLOG_KILL_SEED", 1)));
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString log = dir.filePath(QStringLiteral("talvek1.txt"));
+  const QString log = dir.filePath(QString::fromLatin1(kDefaultLogName));
   const char* chain = Edition().AddressedMeters ? "addressed" : "switched";
   // Rows of one channel write a row start and a row end in every pass; nine make the longest rows.
   const int channelChoices[] = {1, 2, 4, 9, 9, 9};
@@ -120,7 +121,7 @@ TEST(KillTest, EveryKillLeavesALogWholeUpToItsLastRowThatReplays) {
     const int channels = channelChoices[random() % std::size(channelChoices)];
     TSettings s = StartSettings();
     s.ChannelCount = channels;
-    ASSERT_EQ(SaveConfiguration(dir.filePath(QStringLiteral("config.nexo")), s), QString());
+    ASSERT_EQ(SaveConfiguration(dir.filePath(QString::fromLatin1(kConfigFileName)), s), QString());
     TSimulator sim({"--chain", chain});
     ASSERT_TRUE(sim.Ready()) << sim.Output();
     // One run in eight is killed while it starts, connects or writes the header (at any moment of

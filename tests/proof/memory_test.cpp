@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "../e2e/measuring_fixture.h"
+#include "files/log_file.h"
 #include "proof/build_kind.h"
 #include "proof/scratch_disk.h"
 #include "ui/chart/chart.h"
@@ -62,7 +63,7 @@ class MemoryTest : public MeasuringTest {
   // a busy machine needs to answer); measuring 2000 times as fast as real time, the clock going on.
   void MeasureFast() {
     fast_ = std::make_unique<TAcceleratedClock>(clock_->Now(), 2000.0);
-    SetClock(fast_.get());
+    clocks_.Use(fast_.get());
     Press();  // Measure
   }
 
@@ -122,13 +123,13 @@ TEST_F(MemoryTest, GrowsOnlyByTheChartsPoints) {
   // On a RAM disk a pass's flush costs nothing, so the run is quick; else the log stays where it is.
   TScratchDisk disk(Path(QStringLiteral("disk")), 64LL << 20);
   ASSERT_TRUE(Connect());
-  QString log = Path(QStringLiteral("talvek1.txt"));
+  QString log = Path(QString::fromLatin1(kDefaultLogName));
   if (disk.Mounted()) {
     log = QDir(disk.Folder()).filePath(QStringLiteral("run.txt"));
     dialogs_.FileAnswers = {log};
     Find<QAction>(Form1(), "Zapisz1")->trigger();
     ASSERT_TRUE(Settled());
-    ASSERT_EQ(program_.State.LogFileName.Get(), log);
+    ASSERT_EQ(program_.State.Files.LogFileName.Get(), log);
   }
   Form1().show();                                  // as the program shows it
   Find<QPushButton>(Form1(), "Button1")->click();  // markers shown

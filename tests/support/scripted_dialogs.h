@@ -21,9 +21,6 @@ class TScriptedDialogs : public TDialogs {
   std::deque<QString> FileAnswers;  // for open and save; empty: cancelled
   QString PrintToPdf;               // empty: the print dialog is cancelled
 
-  TScriptedDialogs() { SetDialogs(this); }
-  ~TScriptedDialogs() override { SetDialogs(nullptr); }
-
   void Message(QWidget*, const QString& caption, const QString& text) override {
     Shown.push_back({QStringLiteral("message"), caption, text});
   }

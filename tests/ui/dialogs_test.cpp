@@ -38,14 +38,13 @@ QString TypeIntoOpenDialog(const QString& name) {
         Qt::QueuedConnection);
   });
   user.start(0);
-  return Dialogs().OpenFileName(nullptr);
+  return QtDialogs().OpenFileName(nullptr);
 }
 
 TEST(OpenDialog, LetsAnyNameThrough) {
   QTemporaryDir dir;
   const QString existing = dir.filePath(QStringLiteral("run.txt"));
   ASSERT_TRUE(WriteBytes(existing, "VRAXO"));
-  SetDialogs(nullptr);  // the real dialogs
   for (const QString& name : {existing, dir.filePath(QStringLiteral("no such log.txt"))})
     EXPECT_EQ(TypeIntoOpenDialog(name), name);
 }

@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "device/port_resolver.h"
 #include "files/config_file.h"
 #include "frame/date_time.h"
 #include "frame/settings.h"
+#include "support/clock_switch.h"
 #include "support/form_controls.h"
 #include "support/scripted_dialogs.h"
 #include "ui/main_window.h"
@@ -24,7 +26,9 @@
 inline double On(int h, int m, int s) { return ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(h, m, s))); }
 
 // Starts the program's windows in a temporary working directory, with a config.nexo written from
-// `settings` (or none), and the dialogs answered by a script.
+// `settings` (or none), and the dialogs answered by a script. The program is built with the
+// fixture's seams: the script's dialogs, the clock the test points `clocks_` at and the devices of
+// `devices_` (empty: the default resolver).
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,9 +41,12 @@ class FormTest : public ::testing::Test {
   QString Path(const QString& name) const { return dir_.filePath(name); }
 
   void WriteConfig(const TSettings& s = StartSettings()) {
-    ASSERT_EQ(SaveConfiguration(Path(QStringLiteral("config.nexo")), s), QString());
+    ASSERT_EQ(SaveConfiguration(Path(QString::fromLatin1(kConfigFileName)), s), QString());
   }
 
+  TSeams Seams() {
+    return TSeams{&clocks_, [this](int n) { return DeviceForPort(devices_, n); }, &dialogs_};
+  }
   int Start() { return StartProgram(program_); }
 
   // Work that runs beside the window (a Save as, the last steps of a Connect) has ended and the
@@ -58,7 +65,9 @@ class FormTest : public ::testing::Test {
   TForm3& Form3() { return *program_.Form3; }
 
   TScriptedDialogs dialogs_;
-  TProgram program_;
+  TClockSwitch clocks_;
+  TPortResolver devices_;  // set before Connect; the scan's thread reads it
+  TProgram program_{Seams()};
 
  private:
   QTemporaryDir dir_;

@@ -10,6 +10,7 @@
 #include "files/log_file.h"
 #include "form_fixture.h"
 #include "frame/date_time.h"
+#include "frame/marker_state.h"
 #include "frame/texts.h"
 #include "ui/chart/chart.h"
 
@@ -58,7 +59,7 @@ class OpenLogTest : public FormTest {
     return {Chart().PointCount(1),
             Chart().TitleLines(),
             Form1().windowTitle(),
-            program_.State.LogFileName.Get(),
+            program_.State.Files.LogFileName.Get(),
             Find<QLineEdit>(Form3(), "Edit29")->text(),
             Find<QPushButton>(Form1(), "OpenComm")->isEnabled(),
             Find<QFrame>(Form1(), "Panel2")->isEnabled()};
@@ -67,7 +68,7 @@ class OpenLogTest : public FormTest {
     EXPECT_EQ(Chart().PointCount(1), b.points);
     EXPECT_EQ(Chart().TitleLines(), b.title);
     EXPECT_EQ(Form1().windowTitle(), b.windowTitle);
-    EXPECT_EQ(program_.State.LogFileName.Get(), b.logName);
+    EXPECT_EQ(program_.State.Files.LogFileName.Get(), b.logName);
     EXPECT_EQ(Find<QLineEdit>(Form3(), "Edit29")->text(), b.edit29);
     EXPECT_EQ(Find<QPushButton>(Form1(), "OpenComm")->isEnabled(), b.connect);
     EXPECT_EQ(Find<QFrame>(Form1(), "Panel2")->isEnabled(), b.panel);
@@ -94,17 +95,16 @@ TEST_F(OpenLogTest, DrawsTheLogAndEndsLiveUse) {
   EXPECT_DOUBLE_EQ(Chart().Point(3, 0).y(), 1.0);
   EXPECT_EQ(Chart().PointCount(4), 0);
 
-  EXPECT_EQ(Chart().TitleLines().value(0),
-            Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
+  EXPECT_EQ(Chart().TitleLines().value(0), GraphFromText() + QStringLiteral("2024-03-05"));
   EXPECT_TRUE(Chart().AxisAutomatic(TAxis::Bottom));
   EXPECT_EQ(Find<QLineEdit>(Form3(), "Edit29")->text(), QStringLiteral("56"));
   EXPECT_EQ(program_.Settings.Get().ProcessTemperature, QStringLiteral("56"));  // the snapshot follows
   EXPECT_FALSE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());
   EXPECT_FALSE(Find<QFrame>(Form1(), "Panel2")->isEnabled());
-  EXPECT_EQ(program_.State.LogFileName.Get(), path);
+  EXPECT_EQ(program_.State.Files.LogFileName.Get(), path);
   EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + path);
 
-  EXPECT_EQ(program_.State.MarkerState, 16);
+  EXPECT_EQ(program_.State.Markers.MarkerState, 16);
   const TShapeCorners start = Chart().ShapeCorners(kStartShape), stop = Chart().ShapeCorners(kStopShape);
   EXPECT_NEAR(start.X0, 1 + Seconds(0, 0, 36), 1e-9);
   EXPECT_EQ(start.X1, start.X0);
@@ -121,7 +121,7 @@ TEST_F(OpenLogTest, HeaderOnlyClearsTheLinesAndKeepsTheTitle) {
   EXPECT_EQ(Chart().TitleLines(), title);
   EXPECT_EQ(Find<QLineEdit>(Form3(), "Edit29")->text(), QStringLiteral("1200"));
   EXPECT_FALSE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());
-  EXPECT_EQ(program_.State.MarkerState, 0);
+  EXPECT_EQ(program_.State.Markers.MarkerState, msWaiting);
 }
 
 TEST_F(OpenLogTest, CancelOrAnUnreadableFileChangesNothing) {
@@ -165,11 +165,10 @@ TEST_F(OpenLogTest, BadTimeShowsTheMessageAndKeepsWhatWasDrawn) {
   EXPECT_EQ(messages[0].Caption, QCoreApplication::applicationName());
   EXPECT_EQ(messages[0].Text, QStringLiteral("'10:0x:00' is not a valid time"));
   EXPECT_EQ(Chart().PointCount(1), 2);
-  EXPECT_EQ(Chart().TitleLines().value(0),
-            Tr("Graph from: ", "Wykres z dnia: ") + QStringLiteral("2024-03-05"));
+  EXPECT_EQ(Chart().TitleLines().value(0), GraphFromText() + QStringLiteral("2024-03-05"));
   EXPECT_FALSE(Find<QPushButton>(Form1(), "OpenComm")->isEnabled());
-  EXPECT_EQ(program_.State.MarkerState, 11);
-  EXPECT_EQ(program_.State.LogFileName.Get(), path);
+  EXPECT_EQ(program_.State.Markers.MarkerState, msStarted);
+  EXPECT_EQ(program_.State.Files.LogFileName.Get(), path);
 }
 
 TEST_F(OpenLogTest, ASecondReplayReplacesTheFirst) {
@@ -182,7 +181,7 @@ TEST_F(OpenLogTest, ASecondReplayReplacesTheFirst) {
   EXPECT_DOUBLE_EQ(Chart().Point(1, 0).y(), 40.0);
   EXPECT_EQ(Chart().PointCount(2), 0);
   EXPECT_EQ(Chart().ShapeCorners(kStartShape).X0, start.X0);  // no letter: the Start line stays
-  EXPECT_EQ(program_.State.MarkerState, 11);
+  EXPECT_EQ(program_.State.Markers.MarkerState, 11);
   EXPECT_EQ(Form1().windowTitle(), SaveAsTitle() + second);
 }
 
@@ -201,7 +200,7 @@ TEST_F(OpenLogTest, TheWindowTitleShowsTheLogsNameByteForByte) {
     dialogs_.FileAnswers = {saved};
     Find<QAction>(Form1(), "Zapisz1")->trigger();
     ASSERT_TRUE(Settled());
-    ASSERT_EQ(program_.State.LogFileName.Get(), saved);
+    ASSERT_EQ(program_.State.Files.LogFileName.Get(), saved);
     EXPECT_EQ(Form1().windowHandle()->title(), SaveAsTitle() + saved);
   }
   EXPECT_TRUE(dialogs_.Messages().empty());

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
+#include "files/config_file.h"
 #include "form_fixture.h"
 #include "ui/chart/chart.h"
 #include "ui/settings_io.h"
@@ -69,11 +70,11 @@ TEST_F(SettingsWindowTest, SaveSettingsWritesWhatTheControlsHold) {
   UpperField(Form3(), 3)->setText(QStringLiteral("70"));
   AlarmBox(Form3(), 9)->setChecked(true);
   Find<QLineEdit>(Form1(), "Edit1")->setText(QStringLiteral("15"));
-  QFile::remove(Path(QStringLiteral("config.nexo")));
+  QFile::remove(Path(QString::fromLatin1(kConfigFileName)));
   Find<QPushButton>(Form3(), "Button1")->click();
   EXPECT_TRUE(dialogs_.Messages().empty());
-  EXPECT_EQ(program_.State.ConfigFileName, QStringLiteral("config.nexo"));
-  const TConfigLoad back = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
+  EXPECT_TRUE(QFile::exists(Path(QString::fromLatin1(kConfigFileName))));  // the name it saves under
+  const TConfigLoad back = LoadConfiguration(Path(QString::fromLatin1(kConfigFileName)), StartSettings());
   ASSERT_TRUE(back.Ok) << back.Error.toStdString();
   EXPECT_EQ(back.Settings.ChannelName[3], QString::fromUtf8("Ćwiartka"));
   EXPECT_EQ(back.Settings.HighLimit[3], QStringLiteral("70"));
@@ -82,8 +83,8 @@ TEST_F(SettingsWindowTest, SaveSettingsWritesWhatTheControlsHold) {
 }
 
 TEST_F(SettingsWindowTest, SaveSettingsReportsAFailure) {
-  QFile::remove(Path(QStringLiteral("config.nexo")));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("config.nexo")));
+  QFile::remove(Path(QString::fromLatin1(kConfigFileName)));
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kConfigFileName)));
   Find<QPushButton>(Form3(), "Button1")->click();
   ASSERT_EQ(dialogs_.Messages().size(), 1u);
   EXPECT_FALSE(dialogs_.Messages()[0].Text.isEmpty());

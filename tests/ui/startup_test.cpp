@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <limits>
 
+#include "files/config_file.h"
+#include "files/log_file.h"
 #include "form_fixture.h"
 #include "frame/edition.h"
 #include "frame/texts.h"
@@ -29,28 +31,28 @@ TEST_F(StartupTest, WithoutConfigurationTheErrorIsShownAndNoWindow) {
 TEST_F(StartupTest, EmptiesTheLogAndStartsInTheEditionsTexts) {
   WriteConfig();
   {
-    QFile old(Path(QStringLiteral("talvek1.txt")));
+    QFile old(Path(QString::fromLatin1(kDefaultLogName)));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("a log of an earlier run\r\n");
   }
   ASSERT_EQ(Start(), 0);
   EXPECT_TRUE(dialogs_.Messages().empty());
-  EXPECT_EQ(QFileInfo(Path(QStringLiteral("talvek1.txt"))).size(), 0);
+  EXPECT_EQ(QFileInfo(Path(QString::fromLatin1(kDefaultLogName))).size(), 0);
   EXPECT_FALSE(Form3().isVisible());
 
-  const TLoggerState& s = program_.State;
-  EXPECT_TRUE(s.Running);
-  EXPECT_EQ(s.RowNumber, 0);
-  EXPECT_EQ(s.MarkerState, 0);
-  EXPECT_EQ(s.CurrentChannel, 0);
-  EXPECT_EQ(s.ChannelCount, 0);
-  EXPECT_EQ(s.LogFileName.Get(), QStringLiteral("talvek1.txt"));
-  EXPECT_STREQ(s.QueryCommand, "01t?\r");
-  EXPECT_EQ(s.ReplyFix, rfNone);
+  const TRunState& s = program_.State;
+  EXPECT_TRUE(s.Cycle.Running);
+  EXPECT_EQ(s.Cycle.RowNumber, 0);
+  EXPECT_EQ(s.Markers.MarkerState, 0);
+  EXPECT_EQ(s.Cycle.CurrentChannel, 0);
+  EXPECT_EQ(s.Cycle.ChannelCount, 0);
+  EXPECT_EQ(s.Files.LogFileName.Get(), QString::fromLatin1(kDefaultLogName));
+  EXPECT_STREQ(s.Port.QueryCommand, "01t?\r");
+  EXPECT_EQ(s.Port.ReplyFix, rfNone);
 
   if (Edition().EnglishTexts) {
     EXPECT_EQ(Find<QPushButton>(Form1(), "OpenComm")->text(), QStringLiteral("&Connect"));
-    EXPECT_EQ(Form1().windowTitle(), StartupTitle() + QStringLiteral("talvek1.txt"));
+    EXPECT_EQ(Form1().windowTitle(), StartupTitle() + QString::fromLatin1(kDefaultLogName));
     EXPECT_EQ(Find<TChart>(Form1(), "Chart1")->TitleLines(),
               QStringList{QStringLiteral("Temperature graph")});
   } else {
@@ -67,7 +69,7 @@ TEST_F(StartupTest, EmptiesTheLogAndStartsInTheEditionsTexts) {
 
 TEST_F(StartupTest, ALogThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
   WriteConfig();
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QStringLiteral("talvek1.txt")));  // a directory in its place
+  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kDefaultLogName)));  // a directory in its place
   ASSERT_EQ(Start(), 0);
   const auto messages = dialogs_.Messages();
   ASSERT_EQ(messages.size(), 1u);
@@ -118,9 +120,9 @@ TEST_F(StartupTest, AColourOutsideTheListIsSavedAsTheFileHadIt) {
   EXPECT_EQ(ColorBox(Form1(), 5)->currentText(), QStringLiteral("Navy"));
   ColorBox(Form1(), 4)->setCurrentIndex(2);  // the user picks Green for channel 4
 
-  ASSERT_TRUE(QFile::remove(Path(QStringLiteral("config.nexo"))));
+  ASSERT_TRUE(QFile::remove(Path(QString::fromLatin1(kConfigFileName))));
   Find<QPushButton>(Form3(), "Button1")->click();
-  const TConfigLoad saved = LoadConfiguration(Path(QStringLiteral("config.nexo")), StartSettings());
+  const TConfigLoad saved = LoadConfiguration(Path(QString::fromLatin1(kConfigFileName)), StartSettings());
   ASSERT_TRUE(saved.Ok) << saved.Error.toStdString();
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(saved.Settings.LineColour[k], unlisted[k - 1]) << k;
   EXPECT_EQ(saved.Settings.LineColour[4], Rgb(0, 128, 0));

@@ -101,7 +101,7 @@ void PrintStats(TProgram& p, std::chrono::steady_clock::time_point started) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("stats seconds=%.1f points=%lld line_bytes=%lld heap=%zu rss_kb=%ld log_bytes=%lld\n", seconds,
-              points, lineBytes, HeapInUse(), RssKb(), QFileInfo(p.State.LogFileName.Get()).size());
+              points, lineBytes, HeapInUse(), RssKb(), QFileInfo(p.State.Files.LogFileName.Get()).size());
   std::fflush(stdout);
 }
 
@@ -119,13 +119,11 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TAcceleratedClock clock(ToDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 0))), options.Factor);
-  SetClock(&clock);
-  SetPortResolver([device = options.Device](int n) { return n == kPort ? device : std::string(); });
   TUnattendedDialogs dialogs;
-  SetDialogs(&dialogs);
 
   // Declared after the seams it uses, so it ends (and stops its threads) before they go.
-  auto program = std::make_unique<TProgram>();
+  auto program = std::make_unique<TProgram>(TSeams{
+      &clock, [device = options.Device](int n) { return n == kPort ? device : std::string(); }, &dialogs});
   if (StartProgram(*program) != 0) return 1;
   program->Form1->show();
   TProgram& p = *program;
@@ -169,8 +167,5 @@ int main(int argc, char** argv) {
   const int code = app.exec();
   p.Measuring->Shutdown();
   program.reset();
-  SetDialogs(nullptr);
-  SetPortResolver(nullptr);
-  SetClock(nullptr);
   return code;
 }

@@ -122,7 +122,10 @@ int main(int argc, char** argv) {
       Edition().EnglishTexts ? QStringLiteral("thermolog-en") : QStringLiteral("thermolog-pl");
   MapWindowFonts();
   LoadQtTranslations(app);
-  TProgram program;
+  const QString log = QDir::current().filePath(QStringLiteral("firing-35-days.txt"));
+  TOpenOnly answers(log);  // the replay answers the Open dialog; the other pictures show no dialog
+  const bool replay = mode == QStringLiteral("replay") || mode == QStringLiteral("zoom");
+  TProgram program(replay ? TSeams{nullptr, {}, &answers} : TSeams{});
   if (const int code = StartProgram(program); code != 0) return code;
   TForm1& form1 = *program.Form1;
   form1.show();
@@ -137,12 +140,8 @@ int main(int argc, char** argv) {
     for (int k = 1; k <= 9; ++k) display.ShowValue(k, QString::fromLatin1(readings[k % 3]));
     Button1Click(program);
   }
-  if (mode == QStringLiteral("replay") || mode == QStringLiteral("zoom")) {
-    const QString log = QDir::current().filePath(QStringLiteral("firing-35-days.txt"));
-    TOpenOnly answers(log);
-    SetDialogs(&answers);
+  if (replay) {
     const bool opened = WriteMonthLog(log) && (Otwrz1Click(program), true);
-    SetDialogs(nullptr);
     Settle();
     if (mode == QStringLiteral("zoom")) {
       // The replay's x counts days from the log's first day.

@@ -450,37 +450,18 @@ void TChart::PlaceShape(TShape& shape) {
   shape.Label->setVisible(shape.Visible);
 }
 
-void TChart::SetShapeX0(int shape, double v) {
+void TChart::SetShapeCorner(int shape, double TShapeCorners::*corner, double v) {
   if (TShape* s = ShapeAt(shape)) {
-    s->Corners.X0 = v;
+    s->Corners.*corner = v;
     PlaceShape(*s);
     Changed();
   }
 }
 
-void TChart::SetShapeX1(int shape, double v) {
-  if (TShape* s = ShapeAt(shape)) {
-    s->Corners.X1 = v;
-    PlaceShape(*s);
-    Changed();
-  }
-}
-
-void TChart::SetShapeY0(int shape, double v) {
-  if (TShape* s = ShapeAt(shape)) {
-    s->Corners.Y0 = v;
-    PlaceShape(*s);
-    Changed();
-  }
-}
-
-void TChart::SetShapeY1(int shape, double v) {
-  if (TShape* s = ShapeAt(shape)) {
-    s->Corners.Y1 = v;
-    PlaceShape(*s);
-    Changed();
-  }
-}
+void TChart::SetShapeX0(int shape, double v) { SetShapeCorner(shape, &TShapeCorners::X0, v); }
+void TChart::SetShapeX1(int shape, double v) { SetShapeCorner(shape, &TShapeCorners::X1, v); }
+void TChart::SetShapeY0(int shape, double v) { SetShapeCorner(shape, &TShapeCorners::Y0, v); }
+void TChart::SetShapeY1(int shape, double v) { SetShapeCorner(shape, &TShapeCorners::Y1, v); }
 
 TShapeCorners TChart::ShapeCorners(int shape) const {
   const TShape* s = ShapeAt(shape);

@@ -178,6 +178,7 @@ class TChart : public QWidget {
   // painter's transform.
   void Draw(QCPPainter& painter, const QRect& target, double deviceScale, const QBrush& background);
   void PlaceShape(TShape& shape);
+  void SetShapeCorner(int shape, double TShapeCorners::*corner, double v);
   void Changed();
 
   QCustomPlot* plot_;

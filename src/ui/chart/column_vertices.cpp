@@ -32,13 +32,6 @@ void AppendVertices(const TColumn& column, std::vector<std::size_t>& out) {
   out.push_back(column.End - 1);
 }
 
-void ColumnVertices(const TPointStore& points, std::size_t first, std::size_t end, const TColumnGrid& grid,
-                    std::vector<std::size_t>& out) {
-  std::vector<TColumn> columns;
-  PixelColumns(points, first, end, grid, columns);
-  for (const TColumn& c : columns) AppendVertices(c, out);
-}
-
 TIndexRange VisibleRange(const TPointStore& points, double lo, double hi) {
   std::size_t first = points.LowerBound(lo);
   std::size_t end = points.UpperBound(hi);

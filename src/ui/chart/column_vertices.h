@@ -26,11 +26,9 @@ struct TColumn {
 void PixelColumns(const TPointStore& points, std::size_t first, std::size_t end, const TColumnGrid& grid,
                   std::vector<TColumn>& out);
 
-// The points that draw the same 2-pixel polyline as all points of [first, end): per pixel column
-// the first, the lowest, the highest and the last point, in index order (a column of at most four
-// points keeps them all). Appends their indices to `out`.
-void ColumnVertices(const TPointStore& points, std::size_t first, std::size_t end, const TColumnGrid& grid,
-                    std::vector<std::size_t>& out);
+// The points of `column` that draw the same 2-pixel polyline as all of them: the first, the lowest,
+// the highest and the last point, in index order (a column of at most four points keeps them all).
+// Appends their indices to `out`.
 void AppendVertices(const TColumn& column, std::vector<std::size_t>& out);
 
 // The points that the visible x range [lo, hi] needs: those inside plus one on either side, so

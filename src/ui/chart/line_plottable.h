@@ -8,7 +8,7 @@
 #include "ui/chart/point_store.h"
 
 // One channel line inside QCustomPlot. It keeps every point (TPointStore) and draws per device
-// pixel column only the points that change the picture (ColumnVertices), as separate segments:
+// pixel column only the points that change the picture (PixelColumns, AppendVertices), as separate segments:
 // QCPGraph walks every point and strokes one polyline, whose wide-pen stroking of a zigzag costs
 // far more than the same picture as short segments. Deriving from QCPAbstractPlottable is what
 // lets the line take part in QCustomPlot's layers, clipping and legend.

@@ -11,9 +11,12 @@
 
 namespace {
 
+// The points a line draws, chosen as the line does: its pixel columns, then each column's vertices.
 std::vector<std::size_t> Vertices(const TPointStore& s, TColumnGrid grid) {
+  std::vector<TColumn> columns;
+  PixelColumns(s, 0, s.Size(), grid, columns);
   std::vector<std::size_t> out;
-  ColumnVertices(s, 0, s.Size(), grid, out);
+  for (const TColumn& c : columns) AppendVertices(c, out);
   return out;
 }
 
@@ -85,8 +88,7 @@ TEST(ColumnVertices, MatchesPerColumnSelectionOnRandomData) {
 TEST(ColumnVertices, ManyPointsCollapseToAFewPerColumn) {
   TPointStore s;
   for (int i = 0; i < 1'000'000; ++i) s.Add(i / 1e6, std::sin(i * 0.01));
-  std::vector<std::size_t> out;
-  ColumnVertices(s, 0, s.Size(), {0, 600}, out);
+  const std::vector<std::size_t> out = Vertices(s, {0, 600});
   EXPECT_LE(out.size(), 600u * 4);
   EXPECT_GE(out.size(), 600u * 2);
 }
