@@ -65,20 +65,27 @@ class BadInputTest : public MeasuringTest {
     clocks_.Use(fast_.get());
     Press();
     ASSERT_TRUE(WaitForRows(1));
+    startRedrawMs_ = RedrawCpuMs();
+  }
+
+  double RedrawCpuMs() {
+    const double before = ThreadCpuMs();
+    Find<TChart>(Form1(), "Chart1")->Plot()->replot();
+    return ThreadCpuMs() - before;
   }
 
   int CompleteRows() { return int(Log().count("\r\n")) - 3; }
 
   // Measuring goes on for two more rows, and a redraw of the chart with what the fields now hold
-  // costs the window's thread less than 100 ms of processor time.
+  // costs the window's thread less than 100 ms of processor time, or ten times what a redraw with
+  // the start's texts cost, whichever is more: a text that the chart lays out whole costs seconds,
+  // a processor slowed by its neighbours costs both redraws alike.
   void ExpectMeasuringGoesOn(const std::string& what) {
     const int rows = CompleteRows();
     EXPECT_TRUE(WaitUntil([&] { return CompleteRows() >= rows + 2; }, 30000)) << what;
-    const double before = ThreadCpuMs();
-    Find<TChart>(Form1(), "Chart1")->Plot()->replot();
-    const double took = ThreadCpuMs() - before;
+    const double took = RedrawCpuMs();
     if (kTimesHold) {
-      EXPECT_LT(took, 100.0) << what << ": a redraw took " << took << " ms";
+      EXPECT_LT(took, std::max(100.0, 10 * startRedrawMs_)) << what << ": a redraw took " << took << " ms";
     }
     EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj")) << what;
   }
@@ -115,6 +122,7 @@ class BadInputTest : public MeasuringTest {
 
   std::unique_ptr<TAcceleratedClock> fast_;
   std::unique_ptr<TShownReadings> shown_;
+  double startRedrawMs_ = 0;  // processor time of a redraw with the start's texts
   std::vector<TReading> typed_;  // texts typed into the value fields
 };
 
