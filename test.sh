@@ -63,11 +63,12 @@ sanitized() {  # build-dir sanitizers target ctest-args...
 sanitized build-asan address,undefined all -LE "soak|packaging|fuzz"
 # Which tests meet threads is said where they are declared (THREADED in tests/): the measuring
 # code and its end-to-end tests, the replay's reader, and the proof runs against a failing
-# instrument and disk (shortened here). The kill test stays out: its program shows its window,
-# which Qt partly paints on threads the checker cannot follow.
+# instrument and disk (shortened here). The kill test and the chart's view tests stay out: they
+# show the window, which Qt partly paints on threads the checker cannot follow.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTHERMOLOG_SANITIZE=thread \
   -DTHERMOLOG_BENCH=OFF >/dev/null || failed "configuring the thread build"
-THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread threaded_tests -R "$(cat build-tsan/threaded-tests.regex)"
+THERMOLOG_PROOF_SECONDS=20 sanitized build-tsan thread threaded_tests -R "$(cat build-tsan/threaded-tests.regex)" \
+  -E "\.ChartViewTest\."
 
 tests build "the fuzz targets, briefly, on their committed corpora" -L fuzz
 
