@@ -7,10 +7,11 @@
 // the parts it works on. Who owns what, and how a part changes hands:
 //
 // - Port (device/serial_port.h): the port and its buffers belong to one thread at a time: the scan's
-//   thread from Connect until the window's thread has joined it (ConnectFinished), then the window's
-//   thread, then the measurement thread from its start until it has been joined at the end; the
-//   end closes the port after that join. Starting and joining the thread is the hand-over. The port
-//   number (`Port.Handle()`) is atomic and may be read by anyone.
+//   thread from Connect until the window's thread has joined it (ConnectFinished), then the helper
+//   thread that sends the identified command and writes the header until the window's thread has
+//   joined it (HeaderWritten), then the measurement thread from its start until it has been joined
+//   at the end; the end closes the port after that join. Starting and joining a thread is the
+//   hand-over. The port number (`Port.Handle()`) is atomic and may be read by anyone.
 // - Cycle: the measurement thread's. The window's thread sets the start values before the thread
 //   starts, and the row work (on the window's thread, while the measurement thread waits for it in
 //   RunOnUi, whose queue orders the two) reads the values and `ChannelCount`. `ChannelCount`
@@ -21,9 +22,10 @@
 //   row work alone.
 // - Period: every field is atomic: the window's thread recomputes it when the period fields change,
 //   the measurement thread after every pass.
-// - Files: `LogFileName` is a TSharedText: the window's thread replaces it (start, Open, Save as)
-//   while a pass may read it; Save as holds the log lock so no pass writes meanwhile. The rest belongs
-//   to the window's thread.
+// - Files: `LogFileName` is a TSharedText: the window's thread replaces it (start, Open), and Save
+//   as's helper thread does, while a pass may read it; the copy holds the log lock so no pass writes
+//   meanwhile. `SaveFileName` is written by Save as's helper thread only while the window's thread
+//   takes no command (it shows it is busy), and read after the helper has been joined (LogSaved).
 struct TRunState {
   explicit TRunState(TPortResolver resolver = {}, TClock& clock = SystemClock())
       : Port(std::move(resolver), clock) {}

@@ -30,7 +30,7 @@ struct TSettings {
   int DelaySeconds = 0;                 // TrackBar1, 0..26
   std::array<bool, 10> LineShown{};     // CheckBox3..CheckBox11
   std::array<TColor, 10> LineColour{};  // ColorBox1..ColorBox9
-  bool MarkersShown = false;            // caption of Button1 is "Markers OFF" / "Wyłącz markery"
+  bool MarkersShown = false;            // the process markers are shown (Button1 reads "Markers OFF")
 
   TSettings();
 };

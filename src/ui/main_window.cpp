@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "acquisition/period.h"
 #include "files/log_file.h"
@@ -254,6 +255,13 @@ bool TForm1::CloseQuery() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // A copy or a Connect under way cannot be cut short: the window closes once it has ended, so
+  // that meanwhile it keeps answering instead of waiting for the work to end.
+  if (busy_) {
+    closeWhenIdle_ = true;
+    event->ignore();
+    return;
+  }
   // thermolog-pl asks before its window closes; thermolog-en ends at once.
   if (!Edition().EnglishTexts) {
     if (!CloseQuery()) {
@@ -282,6 +290,10 @@ void TForm1::ShowBusy(bool busy) {
   else
     QApplication::restoreOverrideCursor();
   EnableCommands();
+  if (!busy_ && closeWhenIdle_) {
+    closeWhenIdle_ = false;
+    QTimer::singleShot(0, this, &QWidget::close);  // after the work's own ending has been shown
+  }
 }
 
 void TForm1::EnableCommands() {

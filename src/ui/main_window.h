@@ -102,6 +102,7 @@ class TForm1 : public QMainWindow {
   std::array<TColor, 10> unlistedColour_{};  // of a box whose colour is in no entry
   TRunPhase shownPhase_ = TRunPhase::Idle;
   bool busy_ = false;
+  bool closeWhenIdle_ = false;  // the user closed the window while it was busy
 
   std::array<QLabel*, 10> nameLabels_{};      // Label7..Label15
   std::array<QLineEdit*, 10> valueFields_{};  // Edit3..Edit11

@@ -29,6 +29,7 @@ class TWaitCursor {
 
 void Otwrz1Click(TProgram& program) {
   TForm1& form = *program.Form1;
+  if (program.Measuring && program.Measuring->Busy()) return;  // as a click that got through would
   TChart& chart = form.Chart();
   const QString name = program.Dialogs.OpenFileName(&form);
   if (name.isEmpty()) return;

@@ -332,6 +332,32 @@ TEST_F(MeasuringTest, ButtonsFollowTheRunNotTheirCaptions) {
   }
 }
 
+// Closing the window while a copy runs would wait for the copy on the window's thread: the window
+// closes once the copy has ended, and the copy is whole.
+TEST_F(MeasuringTest, AWindowClosedDuringSaveAsClosesOnceTheCopyHasEnded) {
+  StartWith({"--channel", "1=const:21.4"}, Channels(1));
+  ASSERT_TRUE(Connect());
+  Press();  // Measure
+  ASSERT_TRUE(WaitForRows(1));
+  Press();  // Suspend
+  int shutdowns = 0;
+  bool busyAtShutdown = false;
+  QObject::connect(&Form1(), &TForm1::ShutdownRequested, &Form1(), [&] {
+    ++shutdowns;
+    busyAtShutdown = program_.Measuring->Busy();
+  });
+  dialogs_.FileAnswers = {Path(QStringLiteral("run.txt"))};
+  dialogs_.ConfirmAnswers = {true};  // thermolog-pl asks before it closes
+  Find<QAction>(Form1(), "Zapisz1")->trigger();
+  ASSERT_TRUE(program_.Measuring->Busy());
+  EXPECT_FALSE(Form1().close());
+  EXPECT_EQ(shutdowns, 0);
+  ASSERT_TRUE(WaitUntil([&] { return shutdowns > 0; }));
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_FALSE(busyAtShutdown);
+  EXPECT_EQ(Log(QStringLiteral("run.txt")), Log());
+}
+
 TEST_F(MeasuringTest, SaveAsRunsBesideTheWindowWhichTakesNoOtherCommandMeanwhile) {
   StartWith({"--channel", "1=const:21.4"}, Channels(1));
   ASSERT_TRUE(Connect());
