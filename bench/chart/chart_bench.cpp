@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "table_reporter.h"
 #include "ui/chart/axis_tickers.h"
 #include "ui/chart/chart.h"
 
@@ -167,27 +168,6 @@ void Register() {
   benchmark::RegisterBenchmark("Append", BM_Append)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("InsertBackward", BM_InsertBackward)->Arg(1'000'000);
 }
-
-// Keeps the per-iteration times to print the side-by-side table at the end.
-class TTableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      const double toMs = r.time_unit == benchmark::kNanosecond    ? 1e-6
-                          : r.time_unit == benchmark::kMicrosecond ? 1e-3
-                          : r.time_unit == benchmark::kSecond      ? 1e3
-                                                                   : 1;
-      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
-      times[name] = r.GetAdjustedRealTime() * toMs;
-      cpu[name] = r.GetAdjustedCPUTime() * toMs;
-    }
-  }
-  // ms per iteration (the median where repeated), wall clock and processor time
-  std::map<std::string, double> times;
-  std::map<std::string, double> cpu;
-};
 
 }  // namespace
 

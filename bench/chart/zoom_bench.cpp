@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "table_reporter.h"
 #include "ui/chart/axis_tickers.h"
 #include "ui/chart/chart.h"
 
@@ -198,23 +199,6 @@ void Register() {
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(0.5);
 }
-
-class TTableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const double toMs = r.time_unit == benchmark::kNanosecond    ? 1e-6
-                          : r.time_unit == benchmark::kMicrosecond ? 1e-3
-                          : r.time_unit == benchmark::kSecond      ? 1e3
-                                                                   : 1;
-      times[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime() * toMs;
-      cpu[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedCPUTime() * toMs;
-    }
-  }
-  std::map<std::string, double> times;  // ms per iteration, wall clock
-  std::map<std::string, double> cpu;    // and processor time (the machine may be shared)
-};
 
 }  // namespace
 
