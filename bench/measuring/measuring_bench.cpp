@@ -72,7 +72,7 @@ void BM_PassOwnWork(benchmark::State& state) {
   TRunControl control(instant);  // the pass's pauses and stamps
   std::mutex logLock;
   TUiInbox inbox(p.program.Form1.get());
-  TCycle cycle{s, p.program.Settings, control, DisplayOn(*p.program.Form1, inbox), logLock};
+  TCycle cycle{s, p.program.Settings, control, DisplayOn(*p.program.Form1, inbox, p.program.Watch), logLock};
   cycle.Display.RowWork = nullptr;  // measured with the chart below
   int answered = 0;
   const bool withDisplay = state.range(0) != 0;

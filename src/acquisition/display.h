@@ -23,6 +23,7 @@ struct TDisplayCalls {
   std::function<void(int channel, TAlarmLevel level)> ColourField;
   std::function<void(bool shown)> ShowAlarm;  // Label6
   std::function<void()> Beep;
+  std::function<void(int channel)> ReplyMissing;           // optional: the pass got no answer
   std::function<void(const QString& error)> ShowLogError;  // once per episode of failure
   std::function<void()> LogRecovered;
   // The row work of the pass for channel 1: the chart's axes and the process markers. Runs on the

@@ -103,6 +103,7 @@ bool MeasurePass(TCycle& c) {
   const bool answered = sent == TSendResult::Sent && ReadAvailable(port, kBufferSize);
   if (!answered) {
     shown.push_back([d] { d.Beep(); });
+    if (d.ReplyMissing) shown.push_back([d, channel] { d.ReplyMissing(channel); });
     ClearReply(port);
     piece.Value = PlaceholderField();
   } else {

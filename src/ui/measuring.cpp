@@ -73,6 +73,7 @@ void TMeasuring::SetPhase(TRunPhase phase) {
   phase_ = phase;
   p_.Form1->ShowRunPhase(phase);
   p_.Form3->EnableAlarms(phase != TRunPhase::Measuring);
+  p_.Watch.PhaseChanged(phase);
 }
 
 void TMeasuring::EndLiveUse() { SetPhase(TRunPhase::Replayed); }
@@ -171,7 +172,8 @@ void TMeasuring::Measure() {
   } else {
     const double now = p_.Clock.Now();
     s.Cycle.MeasureStart = now;
-    cycle_ = std::unique_ptr<TCycle>(new TCycle{s, p_.Settings, control_, DisplayOn(f, inbox_), logLock_});
+    cycle_ = std::unique_ptr<TCycle>(
+        new TCycle{s, p_.Settings, control_, DisplayOn(f, inbox_, p_.Watch), logLock_});
     cycle_->Display.RowWork = [this] { RowWork(p_); };
     cycle_->Log.KnowHeader(header_);  // the log may be gone before the first pass
     // From here on the port and the buffers belong to the measurement thread.

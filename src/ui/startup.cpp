@@ -52,6 +52,7 @@ int StartProgram(TProgram& p) {
   p.State.Markers.MarkerState = msWaiting;
   p.Form1 = std::make_unique<TForm1>(p.State.Files, p.Dialogs);
   p.Form1->FormCreate();
+  p.Form1->Chart().SetPointsTap(&p.Watch);
   p.Form3 = std::make_unique<TForm3>(*p.Form1);
   p.Form1->SetSettingsWindow(p.Form3.get());
   p.Measuring = std::make_unique<TMeasuring>(p);

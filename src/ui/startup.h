@@ -4,6 +4,7 @@
 
 #include "acquisition/run_state.h"
 #include "frame/settings.h"
+#include "ui/run_watch.h"
 
 class TDialogs;
 class TForm1;
@@ -25,6 +26,7 @@ struct TProgram {
   TRunState State;
   TSettingsSnapshot Settings;  // the measuring thread's copy of the controls' values
   bool MarkersShown = false;   // the markers button's state; the user-interface thread's alone
+  TRunWatch Watch;             // listeners beside the windows; they outlive the forms
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<TMeasuring> Measuring;  // declared last: it ends its threads before the windows go

@@ -167,7 +167,7 @@ TEST_P(TextFitTest, EveryTextIsWholeAndClearOfTheOthers) {
 
   // The longest texts the program puts into the main window while it measures.
   TUiInbox inbox(&Form1());
-  const TDisplayCalls display = DisplayOn(Form1(), inbox);
+  const TDisplayCalls display = DisplayOn(Form1(), inbox, program_.Watch);
   display.ShowChannel(9);
   Find<QSlider>(Form1(), "TrackBar1")->setValue(26);
   display.ShowDelay();

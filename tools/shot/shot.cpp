@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   form1.show();
   TUiInbox inbox(&form1);
   if (busy) {
-    const TDisplayCalls display = DisplayOn(form1, inbox);
+    const TDisplayCalls display = DisplayOn(form1, inbox, program.Watch);
     display.ShowChannel(9);
     form1.findChild<QSlider*>(QStringLiteral("TrackBar1"))->setValue(26);  // the longest delay
     display.ShowDelay();

@@ -185,6 +185,7 @@ void TChart::AddPoint(int line, double x, double y) {
   TLinePlottable* l = LineAt(line);
   if (!l || !std::isfinite(x) || !std::isfinite(y)) return;
   l->Points().Add(x, y);
+  if (tap_) tap_->PointsAdded(line, &x, &y, 0, 1);
   Changed();
 }
 
@@ -192,6 +193,7 @@ void TChart::AddPoints(int line, const void* x, const void* y, std::size_t strid
   TLinePlottable* l = LineAt(line);
   if (!l || n == 0) return;
   l->Points().AddRun(static_cast<const unsigned char*>(x), static_cast<const unsigned char*>(y), stride, n);
+  if (tap_) tap_->PointsAdded(line, x, y, stride, n);
   Changed();
 }
 
@@ -201,6 +203,7 @@ void TChart::ClearLines() {
   EndView(TAxis::Bottom);
   EndView(TAxis::Left);
   for (TLinePlottable* l : lines_) l->Points().Clear();
+  if (tap_) tap_->LinesCleared();
   Changed();
 }
 

@@ -37,6 +37,15 @@ struct TShapeCorners {
   double Y1 = 0;
 };
 
+// Told of every change to the lines' points, on the user-interface thread: a copy of the lines kept
+// for another thread follows them through it. Returns at once.
+class TPointsTap {
+ public:
+  virtual ~TPointsTap() = default;
+  virtual void PointsAdded(int line, const void* x, const void* y, std::size_t stride, std::size_t n) = 0;
+  virtual void LinesCleared() = 0;
+};
+
 // Chart1: the time chart of the main window, nine channel lines (Series1..Series9) and three
 // marker shapes on QCustomPlot. Every change schedules one redraw for the next turn of the event
 // loop, however many changes a turn makes. Lines are 1..9, shapes kStartShape..kStopShape; other
@@ -55,6 +64,7 @@ class TChart : public QWidget {
   // at x + i * stride and y + i * stride (in bytes), such as two members of an array of structs.
   void AddPoints(int line, const void* x, const void* y, std::size_t stride, std::size_t n);
   void ClearLines();
+  void SetPointsTap(TPointsTap* tap) { tap_ = tap; }  // null: none
   void SetLineVisible(int line, bool visible);
   bool LineVisible(int line) const;
   void SetLineColour(int line, TColor colour);
@@ -185,6 +195,7 @@ class TChart : public QWidget {
   QCPTextElement* title_;
   QCPLayoutGrid* legendColumn_;  // the legend and the room below it
   std::array<TLinePlottable*, 9> lines_{};
+  TPointsTap* tap_ = nullptr;
   std::array<TColor, 9> colours_{};
   std::array<TShape, 3> shapes_;  // Series10, Series11, Series12
   QStringList titleLines_;
