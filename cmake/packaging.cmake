@@ -80,9 +80,10 @@ set(thermolog_doc ${CMAKE_INSTALL_DATADIR}/doc/thermolog)
 install(FILES ${thermolog_pkg_src}/README.Debian ${thermolog_pkg_src}/copyright
               ${thermolog_pkg_out}/changelog.Debian.gz ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${thermolog_doc})
-# The guide's pictures, where its links expect them.
+# The guide's pictures and the pages it links to, where its links expect them.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots DESTINATION ${thermolog_doc}/docs
         OPTIONAL FILES_MATCHING PATTERN "*.png")
+install(FILES ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md DESTINATION ${thermolog_doc}/docs)
 
 # Packaging needs only the programs, the simulator and the files above, not every test program.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)

@@ -85,10 +85,10 @@ for e in pl en; do
 done
 check "the packaged changelog is packaging/changelog" \
   bash -c 'zcat "$1" | cmp -s - "$2"' _ "$usr/share/doc/thermolog/changelog.Debian.gz" "$src/packaging/changelog"
-# Every picture the guide shows travels with it.
-for png in $(grep -o 'docs/screenshots/[A-Za-z0-9._-]*\.png' "$readme" | sort -u); do
-  check "README's $png is in the repository" test -s "$src/$png"
-  check "README's $png is packaged beside it" test -s "$usr/share/doc/thermolog/$png"
+# Every picture and page the guide links to travels with it.
+for doc in $(grep -oE 'docs/[A-Za-z0-9._/-]*\.(png|md)' "$readme" | sort -u); do
+  check "README's $doc is in the repository" test -s "$src/$doc"
+  check "README's $doc is packaged beside it" test -s "$usr/share/doc/thermolog/$doc"
 done
 check "nothing outside /usr" test "$(ls "$root")" = usr
 
