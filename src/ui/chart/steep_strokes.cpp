@@ -34,7 +34,6 @@ void Lay(TStrokeCoverage& c, int row, double lo, double hi, double weight) {
   const int first = int(lo);
   const int last = std::max(first, int(std::ceil(hi)) - 1);
   std::uint8_t* line = c.Alpha.data() + std::size_t(row) * std::size_t(c.Width);
-  Touch(c, row, first, last);
   if (first == last) {
     Add(line[first], (hi - lo) * weight);
     return;
@@ -73,6 +72,12 @@ void AddSteepStroke(TStrokeCoverage& c, double ax, double ay, double bx, double 
   const double half = width / 2 * std::sqrt(1 + slope * slope);
   const int firstRow = std::max(0, int(std::floor(ay)));
   const int endRow = std::min(c.Height, int(std::ceil(by)));
+  if (firstRow >= endRow) return;
+  const int left = std::max(0, int(std::min(ax, bx) - half)),
+            right = std::min(c.Width - 1, int(std::max(ax, bx) + half));
+  if (left > right) return;
+  Touch(c, firstRow, left, right);
+  Touch(c, endRow - 1, left, right);
   for (int row = firstRow; row < endRow; ++row) {
     const double top = std::max(ay, double(row)), bottom = std::min(by, double(row + 1));
     if (!(bottom > top)) continue;
