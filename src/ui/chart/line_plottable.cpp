@@ -156,9 +156,53 @@ void TLinePlottable::draw(QCPPainter* painter) {
     }
     painter->restore();
   }
+  // Steep segments through the own coverage map where the result lands on pixels one to one:
+  // a raster device (the screen's buffer), no rotation, antialiased flat-capped solid lines.
+  const QPaintEngine* engine = painter->paintEngine();
+  if (engine && engine->type() == QPaintEngine::Raster && deviceScale_ == 1 &&
+      painter->testRenderHint(QPainter::Antialiasing) && toDevice.type() <= QTransform::TxScale &&
+      mPen.style() == Qt::SolidLine && mPen.capStyle() == Qt::FlatCap && !segments_.empty())
+    DrawSteepSegments(painter, toDevice);
   painter->setPen(mPen);
   painter->setBrush(Qt::NoBrush);
   painter->drawLines(segments_.data(), int(segments_.size()));
+}
+
+void TLinePlottable::DrawSteepSegments(QCPPainter* painter, const QTransform& toDevice) {
+  // The map spans what the painter lets through (QCustomPlot widens the clip beyond clipRect()).
+  const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF(clipRect());
+  const QRect area = toDevice.mapRect(clip).toAlignedRect();
+  if (area.isEmpty()) return;
+  ResetCoverage(strokes_, area.width(), area.height());
+  const double width = mPen.isCosmetic() ? std::max(1.0, mPen.widthF()) : mPen.widthF() * toDevice.m11();
+  const QPointF origin = area.topLeft();
+  std::size_t kept = 0;
+  for (const QLineF& s : segments_) {
+    const QPointF a = toDevice.map(s.p1()) - origin, b = toDevice.map(s.p2()) - origin;
+    if (toDevice.m11() == toDevice.m22() && IsSteep(a.x(), a.y(), b.x(), b.y()))
+      AddSteepStroke(strokes_, a.x(), a.y(), b.x(), b.y(), width);
+    else
+      segments_[kept++] = s;
+  }
+  segments_.resize(kept);
+  if (strokes_.Left >= strokes_.Right) return;
+
+  QRgb shades[256];
+  const QColor colour = mPen.color();
+  for (int a = 0; a < 256; ++a)
+    shades[a] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), colour.alpha() * a / 255));
+  if (layer_.size() != area.size()) layer_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+  const QRect touched(strokes_.Left, strokes_.Top, strokes_.Right - strokes_.Left,
+                      strokes_.Bottom - strokes_.Top);
+  for (int y = touched.top(); y <= touched.bottom(); ++y) {
+    const std::uint8_t* alpha = strokes_.Alpha.data() + std::size_t(y) * std::size_t(area.width());
+    QRgb* out = reinterpret_cast<QRgb*>(layer_.scanLine(y));
+    for (int x = touched.left(); x <= touched.right(); ++x) out[x] = shades[alpha[x]];
+  }
+  painter->save();
+  painter->setWorldTransform(toDevice.inverted(), true);  // from here on, device pixels
+  painter->drawImage(area.topLeft() + touched.topLeft(), layer_, touched);
+  painter->restore();
 }
 
 void TLinePlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

@@ -6,6 +6,7 @@
 
 #include "ui/chart/column_vertices.h"
 #include "ui/chart/point_store.h"
+#include "ui/chart/steep_strokes.h"
 
 // One channel line inside QCustomPlot. It keeps every point (TPointStore) and draws per device
 // pixel column only the points that change the picture (PixelColumns, AppendVertices), as separate segments:
@@ -34,6 +35,9 @@ class TLinePlottable : public QCPAbstractPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
+  // Draws the steep ones of segments_ through strokes_ and keeps only the others in segments_.
+  void DrawSteepSegments(QCPPainter* painter, const QTransform& toDevice);
+
   TPointStore points_;
   double deviceScale_ = 1;
   // Scratch of the last redraw, kept to avoid reallocating.
@@ -41,4 +45,6 @@ class TLinePlottable : public QCPAbstractPlottable {
   std::vector<std::size_t> vertices_;
   std::vector<QLineF> segments_;
   std::vector<QRectF> bars_;
+  TStrokeCoverage strokes_;
+  QImage layer_;
 };
