@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "points/point_store.h"
 #include "ui/chart/column_vertices.h"
-#include "ui/chart/point_store.h"
 
 // One channel line inside QCustomPlot. It keeps every point (TPointStore) and draws per device
 // pixel column only the points that change the picture (PixelColumns, AppendVertices), as separate segments:
