@@ -331,6 +331,20 @@ TEST_F(WebServerTest, EventsStartWithTheStateAndKeepAlive) {
   EXPECT_NE(r.find("event: state\ndata: " + data_.StateJson() + "\n\n"), std::string::npos) << r;
 }
 
+TEST_F(WebServerTest, EventsFollowTheRun) {
+  StartServer();
+  TRawHttp c(server_->Port());
+  c.Send(Get("/events"));
+  ASSERT_TRUE(c.ReadUntil("event: state"));
+  c.Forget();
+  const double x = 45356.25, y = 123.4;  // a live point of line 2
+  data_.Points(2, &x, &y, sizeof x, 1);
+  ASSERT_TRUE(c.ReadUntil("event: point\ndata: {\"channel\":2,"));
+  ASSERT_TRUE(c.ReadUntil("\n\n"));
+  data_.LinesCleared();
+  ASSERT_TRUE(c.ReadUntil("event: reset\n"));
+}
+
 TEST_F(WebServerTest, ClientThatNeverReadsIsDroppedOthersAreServed) {
   TWebLimits limits;
   limits.EventsKeepAlive = std::chrono::milliseconds(0);  // a comment after another: the buffers fill soon
