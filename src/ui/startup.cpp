@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <cstdio>
+#include <cstdlib>
 
 #include "files/config_file.h"
 #include "frame/edition.h"
@@ -18,6 +20,8 @@
 #include "ui/settings_io.h"
 #include "ui/settings_window.h"
 #include "ui/text_room.h"
+#include "web/web_data.h"
+#include "web/web_server.h"
 
 namespace {
 
@@ -35,6 +39,26 @@ void SaveSettings(TProgram& p) {
   if (!error.isEmpty()) p.Dialogs.Message(p.Form3.get(), QCoreApplication::applicationName(), error);
 }
 
+// An error that ends the start: on the error output for whoever started the program from a shell
+// or a service, and in a message box for whoever sits at the screen.
+int StartFailed(TProgram& p, const std::string& error) {
+  std::fprintf(stderr, "%s\n", error.c_str());
+  p.Dialogs.Message(nullptr, QStringLiteral("Application Error"), QString::fromStdString(error));
+  return 1;
+}
+
+// The user asked for the view: a run without it would be worse than none.
+int StartWebView(TProgram& p) {
+  if (!p.Web.Enabled) return 0;
+  p.WebData = std::make_unique<TWebData>();
+  p.WebServer = std::make_unique<TWebServer>(*p.WebData, p.Web);
+  if (const std::string error = p.WebServer->Start(); !error.empty()) {
+    p.WebServer.reset();
+    return StartFailed(p, error);
+  }
+  return 0;
+}
+
 }  // namespace
 
 TProgram::TProgram(TSeams seams)
@@ -46,6 +70,8 @@ TProgram::~TProgram() = default;
 TSettings CurrentSettings(const TProgram& p) { return ReadSettings(*p.Form1, *p.Form3, p.MarkersShown); }
 
 int StartProgram(TProgram& p) {
+  // Before the log is touched: a view that cannot start leaves the previous run's log as it was.
+  if (const int code = StartWebView(p); code != 0) return code;
   // A new run: the first row comes next, the loop may run, no process has been detected.
   p.State.Cycle.RowNumber = 0;
   p.State.Cycle.Running = true;
@@ -90,6 +116,10 @@ int RunProgram(char* programPath) {
   MapWindowFonts();
   LoadQtTranslations(app);  // without it Qt's dialogs speak English; nothing else changes
   TProgram program;
+  const TWebOptionsRead web =
+      ParseWebOptions(std::getenv("THERMOLOG_WEB"), std::getenv("THERMOLOG_WEB_TOKEN"));
+  if (!web.Error.empty()) return StartFailed(program, web.Error);
+  program.Web = web.Options;
   if (const int code = StartProgram(program); code != 0) return code;
   program.Form1->show();
   return app.exec();

@@ -5,11 +5,14 @@
 #include "acquisition/run_state.h"
 #include "frame/settings.h"
 #include "ui/run_watch.h"
+#include "web/web_options.h"
 
 class TDialogs;
 class TForm1;
 class TForm3;
 class TMeasuring;
+class TWebData;
+class TWebServer;
 
 // What tests substitute; production leaves them empty and gets the local clock, the default port
 // resolver and Qt's dialogs.
@@ -24,9 +27,12 @@ struct TProgram {
   TClock& Clock;
   TDialogs& Dialogs;
   TRunState State;
-  TSettingsSnapshot Settings;  // the measuring thread's copy of the controls' values
-  bool MarkersShown = false;   // the markers button's state; the user-interface thread's alone
-  TRunWatch Watch;             // listeners beside the windows; they outlive the forms
+  TSettingsSnapshot Settings;             // the measuring thread's copy of the controls' values
+  bool MarkersShown = false;              // the markers button's state; the user-interface thread's alone
+  TRunWatch Watch;                        // listeners beside the windows; they outlive the forms
+  TWebOptions Web;                        // the live view in a browser; off unless asked for
+  std::unique_ptr<TWebData> WebData;      // what the view serves; outlives the server that reads it
+  std::unique_ptr<TWebServer> WebServer;  // runs while the program does, when Web asks for it
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<TMeasuring> Measuring;  // declared last: it ends its threads before the windows go
@@ -34,13 +40,15 @@ struct TProgram {
   ~TProgram();
 };
 
-// Creates the windows, the log and loads config.nexo from the working directory. Returns 0 when
-// the program may go on to show its window, or the exit code after the error has been shown.
+// Starts the web view when `Web` asks for it, creates the windows, the log and loads config.nexo
+// from the working directory. Returns 0 when the program may go on to show its window, or the exit
+// code after the error has been shown.
 int StartProgram(TProgram& program);
 
 // The settings as the windows and the program hold them right now.
 TSettings CurrentSettings(const TProgram& program);
 
 // The whole program: start-up, event loop, end. `programPath` is argv[0]; the program evaluates
-// no arguments. Returns the exit code.
+// no arguments, and of the environment THERMOLOG_WEB and THERMOLOG_WEB_TOKEN besides Qt's own.
+// Returns the exit code.
 int RunProgram(char* programPath);
