@@ -59,7 +59,11 @@ int StartProgram(TProgram& p) {
   TForm1* f = p.Form1.get();
   QObject::connect(f, &TForm1::MarkersClicked, f, [&p] { Button1Click(p); });
   QObject::connect(f, &TForm1::OpenClicked, f, [&p] { Otwrz1Click(p); });
-  auto publish = [&p] { p.Settings.Set(CurrentSettings(p)); };
+  auto publish = [&p] {
+    const TSettings settings = CurrentSettings(p);
+    p.Settings.Set(settings);
+    p.Watch.SettingsChanged(settings);
+  };
   QObject::connect(f, &TForm1::SettingsChanged, f, publish);
   QObject::connect(p.Form3.get(), &TForm3::SettingsChanged, p.Form3.get(), publish);
   QObject::connect(p.Form3.get(), &TForm3::SaveSettingsClicked, p.Form3.get(), [&p] { SaveSettings(p); });
