@@ -26,6 +26,7 @@ struct TMonth {
     s.ChannelCount = 9;
     for (int k = 1; k <= 9; ++k) s.LineShown[k] = true;
     Data.Settings(s);
+    Data.LinesCleared();  // a month of points comes from a replayed log: no event per point
     std::mt19937_64 random(9);
     std::vector<double> xs(kPoints), ys(kPoints);
     for (std::size_t i = 0; i < kPoints; ++i) xs[i] = kStart + kDays * double(i) / kPoints;
