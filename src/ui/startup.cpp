@@ -20,6 +20,7 @@
 #include "ui/settings_io.h"
 #include "ui/settings_window.h"
 #include "ui/text_room.h"
+#include "ui/web_listener.h"
 #include "web/web_data.h"
 #include "web/web_server.h"
 
@@ -85,7 +86,11 @@ int StartProgram(TProgram& p) {
   TForm1* f = p.Form1.get();
   QObject::connect(f, &TForm1::MarkersClicked, f, [&p] { Button1Click(p); });
   QObject::connect(f, &TForm1::OpenClicked, f, [&p] { Otwrz1Click(p); });
-  auto publish = [&p] { p.Settings.Set(CurrentSettings(p)); };
+  auto publish = [&p] {
+    const TSettings settings = CurrentSettings(p);
+    p.Settings.Set(settings);
+    p.Watch.SettingsChanged(settings);
+  };
   QObject::connect(f, &TForm1::SettingsChanged, f, publish);
   QObject::connect(p.Form3.get(), &TForm3::SettingsChanged, p.Form3.get(), publish);
   QObject::connect(p.Form3.get(), &TForm3::SaveSettingsClicked, p.Form3.get(), [&p] { SaveSettings(p); });
@@ -104,6 +109,10 @@ int StartProgram(TProgram& p) {
   CentreOnScreen(*p.Form3);
   p.Form3->hide();
   publish();
+  if (p.WebData) {
+    p.WebListener = std::make_unique<TWebListener>(p, *p.WebData);
+    p.WebListener->Attach();
+  }
   return 0;
 }
 

@@ -12,6 +12,7 @@ class TForm1;
 class TForm3;
 class TMeasuring;
 class TWebData;
+class TWebListener;
 class TWebServer;
 
 // What tests substitute; production leaves them empty and gets the local clock, the default port
@@ -27,12 +28,15 @@ struct TProgram {
   TClock& Clock;
   TDialogs& Dialogs;
   TRunState State;
-  TSettingsSnapshot Settings;             // the measuring thread's copy of the controls' values
-  bool MarkersShown = false;              // the markers button's state; the user-interface thread's alone
-  TRunWatch Watch;                        // listeners beside the windows; they outlive the forms
-  TWebOptions Web;                        // the live view in a browser; off unless asked for
-  std::unique_ptr<TWebData> WebData;      // what the view serves; outlives the server that reads it
-  std::unique_ptr<TWebServer> WebServer;  // runs while the program does, when Web asks for it
+  TSettingsSnapshot Settings;  // the measuring thread's copy of the controls' values
+  bool MarkersShown = false;   // the markers button's state; the user-interface thread's alone
+  TRunWatch Watch;             // listeners beside the windows; they outlive the forms
+  // The live view in a browser, off unless Web asks for it. At the end the server stops first, then
+  // the listener leaves Watch, then the data they shared goes.
+  TWebOptions Web;
+  std::unique_ptr<TWebData> WebData;
+  std::unique_ptr<TWebListener> WebListener;
+  std::unique_ptr<TWebServer> WebServer;
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<TMeasuring> Measuring;  // declared last: it ends its threads before the windows go

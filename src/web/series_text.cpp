@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/date_time.h"
 #include "points/point_store.h"
 #include "web/json_text.h"
 #include "web/web_state.h"
@@ -14,20 +15,28 @@ double ColumnStartX(double fromMs, double toMs, int width, int c, double origin,
 
 namespace {
 
-void AppendMs(std::string& out, double x, double origin, TLocalTime& time) {
-  out.append(",");
-  AppendJsonInt(out, std::llround(time.UnixMs(x + origin)));
+// The column starts in chart x, and per start the clock's offset from UTC (ms) there. Where a
+// column's two ends have the same offset, its points' times need no look-up of the zone: no zone
+// changes its offset twice within a column.
+struct TColumnStarts {
+  std::vector<double> X;
+  std::vector<double> OffsetMs;
+  double Origin;
+  double Wall(double x) const { return (x + Origin - kUnixEpochDays) * kMsPerDay; }
+};
+
+long long PointMs(const TColumnStarts& s, int c, double x, TLocalTime& time) {
+  if (s.OffsetMs[c] == s.OffsetMs[c + 1]) return std::llround(s.Wall(x) - s.OffsetMs[c]);
+  return std::llround(time.UnixMs(x + s.Origin));
 }
 
-void AppendColumns(std::string& out, const TPointStore& p, const std::vector<double>& starts, double origin,
-                   TLocalTime& time) {
-  const int width = int(starts.size()) - 1;
-  const double toX = starts.back();
-  std::size_t lo = p.LowerBound(starts[0]);
-  const std::size_t endAll = p.UpperBound(toX);
+void AppendColumns(std::string& out, const TPointStore& p, const TColumnStarts& s, TLocalTime& time) {
+  const int width = int(s.X.size()) - 1;
+  std::size_t lo = p.LowerBound(s.X[0]);
+  const std::size_t endAll = p.UpperBound(s.X.back());
   bool firstColumn = true;
   for (int c = 0; c < width && lo < endAll; ++c) {
-    const double next = starts[c + 1];
+    const double next = s.X[c + 1];
     const std::size_t end =
         c + 1 == width ? endAll : p.FirstBeyond(lo, endAll, [next](double x) { return x >= next; });
     if (end > lo) {
@@ -35,8 +44,9 @@ void AppendColumns(std::string& out, const TPointStore& p, const std::vector<dou
       if (!firstColumn) out += ',';
       firstColumn = false;
       out += '[';
-      AppendJsonInt(out, std::llround(time.UnixMs(p.X(lo) + origin)));
-      AppendMs(out, p.X(end - 1), origin, time);
+      AppendJsonInt(out, PointMs(s, c, p.X(lo), time));
+      out += ',';
+      AppendJsonInt(out, PointMs(s, c, p.X(end - 1), time));
       for (const double v : {p.Y(lo), m.Lo, m.Hi, p.Y(end - 1)}) {
         out += ',';
         AppendJsonNumber(out, v);
@@ -81,11 +91,13 @@ std::string SeriesJson(const std::vector<TSeriesLine>& lines, double origin,
   out += ",\"width\":";
   AppendJsonInt(out, width);
   out += ",\"lines\":[";
-  std::vector<double> starts;
+  TColumnStarts starts{{}, {}, origin};
   if (fromMs && toMs && *fromMs <= *toMs) {
-    starts.resize(std::size_t(width) + 1);
-    for (int c = 0; c <= width; ++c)
-      starts[c] = ColumnStartX(double(*fromMs), double(*toMs), width, c, origin, time);
+    for (int c = 0; c <= width; ++c) {
+      const double x = ColumnStartX(double(*fromMs), double(*toMs), width, c, origin, time);
+      starts.X.push_back(x);
+      starts.OffsetMs.push_back(1000.0 * std::round((starts.Wall(x) - time.UnixMs(x + origin)) / 1000.0));
+    }
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TSeriesLine& l = lines[i];
@@ -97,7 +109,7 @@ std::string SeriesJson(const std::vector<TSeriesLine>& lines, double origin,
     out += ",\"colour\":";
     AppendJsonString(out, ColourText(l.Colour));
     out += ",\"columns\":[";
-    if (!starts.empty() && !l.Points->Empty()) AppendColumns(out, *l.Points, starts, origin, time);
+    if (!starts.X.empty() && !l.Points->Empty()) AppendColumns(out, *l.Points, starts, time);
     out += "]}";
   }
   out += "]}";
