@@ -368,6 +368,23 @@ TEST_F(WebServerTest, ClientThatNeverReadsIsDroppedOthersAreServed) {
   EXPECT_EQ(Status(Get("/metrics")), 200);
 }
 
+TEST_F(WebServerTest, IdleAndStalledRequestsAreClosed) {
+  TWebLimits limits;
+  limits.IdleSeconds = 1;
+  limits.ReadTimeout = std::chrono::milliseconds(200);
+  StartServer(Loopback(), limits);
+  TRawHttp silent(server_->Port());   // connects and says nothing
+  TRawHttp halfway(server_->Port());  // stops in the middle of its header
+  halfway.Send("GET /api/state HTTP/1.1\r\nHost: x\r\nX-Wait");
+  TRawHttp kept(server_->Port());  // one answer, then nothing more
+  kept.Send("GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(silent.ReadToEnd());
+  EXPECT_TRUE(halfway.ReadToEnd());
+  EXPECT_TRUE(kept.ReadToEnd());
+  EXPECT_EQ(kept.Status(), 200);
+  ASSERT_TRUE(WaitFor([&] { return server_->Connections() == 0; }));
+}
+
 TEST_F(WebServerTest, StopEndsStreamsAndIdleConnectionsAtOnce) {
   TWebLimits limits;
   limits.IdleSeconds = 600;
