@@ -26,6 +26,7 @@ struct TDisplayCalls {
   std::function<void(int channel)> ReplyMissing;           // optional: the pass got no answer
   std::function<void(const QString& error)> ShowLogError;  // once per episode of failure
   std::function<void()> LogRecovered;
+  std::function<void(int rows)> RowsWritten;  // optional: rows whose end has just reached the file
   // The row work of the pass for channel 1: the chart's axes and the process markers. Runs on the
   // user-interface thread as one unit, since it reads the axis limits in force there.
   std::function<void()> RowWork;

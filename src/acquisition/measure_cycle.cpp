@@ -143,6 +143,12 @@ bool MeasurePass(TCycle& c) {
     std::lock_guard lock(c.LogLock);  // Save as copies and switches the log only between passes
     written = c.Log.Append(c.State.Files.LogFileName.Get(), piece);
   }
+  // A row counts once its end is in the file; while the log fails, the kept rows wait for it.
+  c.RowsKept += int(!piece.OpenRowEnd.isEmpty()) + int(!piece.RowEnd.isEmpty());
+  if (written.Written && c.RowsKept > 0) {
+    if (d.RowsWritten) shown.push_back([d, rows = c.RowsKept] { d.RowsWritten(rows); });
+    c.RowsKept = 0;
+  }
   for (auto& change : shown) d.Post(std::move(change));
   if (!written.NewError.isEmpty()) d.Post([d, error = written.NewError] { d.ShowLogError(error); });
   if (written.Recovered && d.LogRecovered) d.Post([d] { d.LogRecovered(); });

@@ -21,6 +21,7 @@ struct TCycle {
   TLogAppender Log{};
   std::array<bool, 10> ChannelAlarm{};  // by channel; kept for the life of the thread
   bool RowOpen = false;                 // a row start is in the log and its row end is not
+  int RowsKept = 0;                     // rows ended while the log could not be written
 };
 
 // One pass: polls one channel. Returns false when the loop must end (Running false or a stop).

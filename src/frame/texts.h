@@ -10,6 +10,9 @@
 // Picks the text of the build's language (both given as UTF-8).
 QString Tr(const char* english, const char* polish);
 
+// The alarm label, the same in both languages.
+inline constexpr char kAlarmText[] = "ALARM !!!";
+
 // Window titles; each ends in a full stop and five blanks and is followed by the log's name.
 QString StartupTitle();
 QString SaveAsTitle();

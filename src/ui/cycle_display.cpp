@@ -43,6 +43,7 @@ TDisplayCalls DisplayOn(TForm1& form1, TUiInbox& inbox, TRunWatch& watch) {
     w->LogFailed(error);
     f->Dialogs().Message(f, QCoreApplication::applicationName(), error);
   };
+  d.RowsWritten = [w](int rows) { w->RowsWritten(rows); };
   d.LogRecovered = [f, w] {
     f->ClearStatus();
     w->LogRecovered();

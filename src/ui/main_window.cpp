@@ -105,7 +105,7 @@ void TForm1::BuildControls(QWidget* client) {
                             96 + 176 * column, 32 + 32 * row, 65, 27);
     valueFields_[k]->setFont(bold12);
     MakeValueField(valueFields_[k]);
-    SetFieldColours(valueFields_[k], kCream, std::nullopt);
+    SetFieldColours(valueFields_[k], kFieldInside, std::nullopt);
   }
 
   periodPanel_ = Place(new QFrame(client), "Panel3", 528, 8, 105, 113);
@@ -137,7 +137,7 @@ void TForm1::BuildControls(QWidget* client) {
   SetLaterTexts(runButton_, {RunPhaseCaption(TRunPhase::Idle), RunPhaseCaption(TRunPhase::Connected),
                              RunPhaseCaption(TRunPhase::Measuring), RunPhaseCaption(TRunPhase::Suspended)});
 
-  alarmLabel_ = Place(new QLabel(QStringLiteral("ALARM !!!"), client), "Label6", 640, 88, 97, 26);
+  alarmLabel_ = Place(new QLabel(QString::fromLatin1(kAlarmText), client), "Label6", 640, 88, 97, 26);
   alarmLabel_->setFont(QFont(QStringLiteral("Arial"), 15));
   alarmLabel_->setAutoFillBackground(true);
   QPalette alarm = alarmLabel_->palette();
@@ -329,13 +329,13 @@ void TForm1::ShowAlarmLevel(int channel, TAlarmLevel level) {
   QLineEdit* field = valueFields_[channel];
   switch (level) {
     case TAlarmLevel::High:
-      SetFieldColours(field, Rgb(255, 0, 0), Rgb(255, 255, 255));
+      SetFieldColours(field, kFieldHigh, kFieldAlarmText);
       break;
     case TAlarmLevel::Low:
-      SetFieldColours(field, Rgb(0, 0, 255), Rgb(255, 255, 255));
+      SetFieldColours(field, kFieldLow, kFieldAlarmText);
       break;
     case TAlarmLevel::Inside:
-      SetFieldColours(field, kCream, std::nullopt);
+      SetFieldColours(field, kFieldInside, std::nullopt);
       break;
   }
 }

@@ -38,3 +38,12 @@ void TRunWatch::LogFailed(const QString& error) {
 void TRunWatch::LogRecovered() {
   for (TRunListener* l : listeners_) l->LogRecovered();
 }
+void TRunWatch::RowsWritten(int rows) {
+  for (TRunListener* l : listeners_) l->RowsWritten(rows);
+}
+void TRunWatch::SettingsChanged(const TSettings& settings) {
+  for (TRunListener* l : listeners_) l->SettingsChanged(settings);
+}
+void TRunWatch::ReadoutOriginSet(std::optional<double> origin) {
+  for (TRunListener* l : listeners_) l->ReadoutOriginSet(origin);
+}

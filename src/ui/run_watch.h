@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "acquisition/alarm.h"
+#include "frame/settings.h"
 #include "ui/chart/chart.h"
 #include "ui/run_phase.h"
 
@@ -23,6 +24,8 @@ class TRunListener : public TPointsTap {
   virtual void AlarmShown(bool) {}           // "ALARM !!!"
   virtual void LogFailed(const QString&) {}  // the log could not be written (once per episode)
   virtual void LogRecovered() {}
+  virtual void RowsWritten(int) {}                   // rows whose end has just reached the log file
+  virtual void SettingsChanged(const TSettings&) {}  // published to the measurement thread too
 };
 
 // Hands every call on to each listener added, in the order they were added. The user-interface
@@ -42,6 +45,9 @@ class TRunWatch final : public TRunListener {
   void AlarmShown(bool shown) override;
   void LogFailed(const QString& error) override;
   void LogRecovered() override;
+  void RowsWritten(int rows) override;
+  void SettingsChanged(const TSettings& settings) override;
+  void ReadoutOriginSet(std::optional<double> origin) override;
 
  private:
   std::vector<TRunListener*> listeners_;

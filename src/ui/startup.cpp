@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <cstdio>
+#include <cstdlib>
 
 #include "files/config_file.h"
 #include "frame/edition.h"
@@ -18,6 +20,9 @@
 #include "ui/settings_io.h"
 #include "ui/settings_window.h"
 #include "ui/text_room.h"
+#include "ui/web_listener.h"
+#include "web/web_data.h"
+#include "web/web_server.h"
 
 namespace {
 
@@ -35,6 +40,26 @@ void SaveSettings(TProgram& p) {
   if (!error.isEmpty()) p.Dialogs.Message(p.Form3.get(), QCoreApplication::applicationName(), error);
 }
 
+// An error that ends the start: on the error output for whoever started the program from a shell
+// or a service, and in a message box for whoever sits at the screen.
+int StartFailed(TProgram& p, const std::string& error) {
+  std::fprintf(stderr, "%s\n", error.c_str());
+  p.Dialogs.Message(nullptr, QStringLiteral("Application Error"), QString::fromStdString(error));
+  return 1;
+}
+
+// The user asked for the view: a run without it would be worse than none.
+int StartWebView(TProgram& p) {
+  if (!p.Web.Enabled) return 0;
+  p.WebData = std::make_unique<TWebData>();
+  p.WebServer = std::make_unique<TWebServer>(*p.WebData, p.Web);
+  if (const std::string error = p.WebServer->Start(); !error.empty()) {
+    p.WebServer.reset();
+    return StartFailed(p, error);
+  }
+  return 0;
+}
+
 }  // namespace
 
 TProgram::TProgram(TSeams seams)
@@ -46,6 +71,8 @@ TProgram::~TProgram() = default;
 TSettings CurrentSettings(const TProgram& p) { return ReadSettings(*p.Form1, *p.Form3, p.MarkersShown); }
 
 int StartProgram(TProgram& p) {
+  // Before the log is touched: a view that cannot start leaves the previous run's log as it was.
+  if (const int code = StartWebView(p); code != 0) return code;
   // A new run: the first row comes next, the loop may run, no process has been detected.
   p.State.Cycle.RowNumber = 0;
   p.State.Cycle.Running = true;
@@ -59,7 +86,11 @@ int StartProgram(TProgram& p) {
   TForm1* f = p.Form1.get();
   QObject::connect(f, &TForm1::MarkersClicked, f, [&p] { Button1Click(p); });
   QObject::connect(f, &TForm1::OpenClicked, f, [&p] { Otwrz1Click(p); });
-  auto publish = [&p] { p.Settings.Set(CurrentSettings(p)); };
+  auto publish = [&p] {
+    const TSettings settings = CurrentSettings(p);
+    p.Settings.Set(settings);
+    p.Watch.SettingsChanged(settings);
+  };
   QObject::connect(f, &TForm1::SettingsChanged, f, publish);
   QObject::connect(p.Form3.get(), &TForm3::SettingsChanged, p.Form3.get(), publish);
   QObject::connect(p.Form3.get(), &TForm3::SaveSettingsClicked, p.Form3.get(), [&p] { SaveSettings(p); });
@@ -78,6 +109,10 @@ int StartProgram(TProgram& p) {
   CentreOnScreen(*p.Form3);
   p.Form3->hide();
   publish();
+  if (p.WebData) {
+    p.WebListener = std::make_unique<TWebListener>(p, *p.WebData);
+    p.WebListener->Attach();
+  }
   return 0;
 }
 
@@ -90,6 +125,10 @@ int RunProgram(char* programPath) {
   MapWindowFonts();
   LoadQtTranslations(app);  // without it Qt's dialogs speak English; nothing else changes
   TProgram program;
+  const TWebOptionsRead web =
+      ParseWebOptions(std::getenv("THERMOLOG_WEB"), std::getenv("THERMOLOG_WEB_TOKEN"));
+  if (!web.Error.empty()) return StartFailed(program, web.Error);
+  program.Web = web.Options;
   if (const int code = StartProgram(program); code != 0) return code;
   program.Form1->show();
   return app.exec();

@@ -13,8 +13,6 @@
 
 inline QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-inline constexpr TColor kCream = Rgb(255, 251, 240);
-
 template <typename W>
 W* Place(W* widget, const QString& name, int x, int y, int w, int h) {
   widget->setObjectName(name);

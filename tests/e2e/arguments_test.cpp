@@ -1,6 +1,6 @@
 // The programs evaluate no arguments: whatever follows the program's name on the command line, Qt's
 // own options included, it starts as it does without any. The platform comes from the environment
-// (QT_QPA_PLATFORM=offscreen in the tests) as always.
+// (QT_QPA_PLATFORM=offscreen in the tests) as always, and so does the web view (THERMOLOG_WEB).
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,6 +74,60 @@ TEST(Arguments, QtOptionsAndOthersAreNotEvaluated) {
     std::string errors;
     EXPECT_TRUE(StartsWith(arguments, dir.path(), &errors)) << errors;
   }
+}
+
+// Runs the program in `dir` with THERMOLOG_WEB=`web` until it has told of the variable on its error
+// output (it then waits in its message box, which nobody here answers) or has ended; that line.
+std::string FirstErrorLine(const char* web, const QString& dir) {
+  ::setenv("THERMOLOG_WEB", web, 1);
+  const TChild child = SpawnPiped({THERMOLOG_PROGRAM}, STDERR_FILENO, {}, dir.toStdString());
+  ::unsetenv("THERMOLOG_WEB");
+  std::string errors;
+  const auto told = [&errors] {
+    const std::size_t at = errors.find("THERMOLOG_WEB");
+    return at != std::string::npos && errors.find('\n', at) != std::string::npos;
+  };
+  while (child.Pipe >= 0 && !told()) {
+    pollfd fd{child.Pipe, POLLIN, 0};
+    char buffer[4096];
+    if (::poll(&fd, 1, 60000) <= 0) break;  // a program that says nothing for a minute
+    const ssize_t n = ::read(child.Pipe, buffer, sizeof buffer);
+    if (n <= 0) break;
+    errors.append(buffer, size_t(n));
+  }
+  if (child.Pid >= 0) {
+    ::kill(child.Pid, SIGKILL);
+    ::waitpid(child.Pid, nullptr, 0);
+  }
+  if (child.Pipe >= 0) ::close(child.Pipe);
+  // Qt may tell of its runtime folder first; the program's own line is the one about the web view.
+  const std::size_t at = errors.find("THERMOLOG_WEB");
+  return at == std::string::npos ? errors : errors.substr(at, errors.find('\n', at) - at);
+}
+
+TEST(Arguments, AWebViewItCannotHaveStopsTheStartAndSaysWhy) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"80000", "THERMOLOG_WEB=\"80000\": the port \"80000\" is not a number from 0 to 65535"},
+      {"0.0.0.0:0",
+       "THERMOLOG_WEB=\"0.0.0.0:0\": serving on 0.0.0.0 lets other computers reach the view; set "
+       "THERMOLOG_WEB_TOKEN to a secret they must present"},
+  };
+  for (const auto& [web, says] : cases) {
+    SCOPED_TRACE(web);
+    QTemporaryDir dir;
+    ASSERT_EQ(SaveConfiguration(dir.filePath(QString::fromLatin1(kConfigFileName)), StartSettings()),
+              QString());
+    EXPECT_EQ(FirstErrorLine(web, dir.path()), says);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("talvek1.txt"))));  // it did not start
+  }
+  // A value it can have: it starts as always.
+  QTemporaryDir dir;
+  ASSERT_EQ(SaveConfiguration(dir.filePath(QString::fromLatin1(kConfigFileName)), StartSettings()),
+            QString());
+  ::setenv("THERMOLOG_WEB", "127.0.0.1:0", 1);
+  std::string errors;
+  EXPECT_TRUE(StartsWith({}, dir.path(), &errors)) << errors;
+  ::unsetenv("THERMOLOG_WEB");
 }
 
 }  // namespace

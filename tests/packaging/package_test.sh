@@ -235,7 +235,16 @@ check "a start after an empty run" start "$home" "$usr/bin" en "$folder"
 stop "$last"
 check "an empty log replaces no kept log" cmp "$work/log-of-run-1" "$folder/talvek1.previous.txt"
 
-for args in "" "xx" "en a b"; do
+# --web hands the address on to the program, before or after the folder.
+check "--web starts the program in its folder" \
+  start "$home" "$usr/bin" en "$work/webrun" --web 127.0.0.1:0 "$work/webrun"
+check "--web sets THERMOLOG_WEB for the program" grep -qz "^THERMOLOG_WEB=127.0.0.1:0$" "/proc/$last/environ"
+stop "$last"
+check "--web=VALUE after the folder" start "$home" "$usr/bin" en "$work/webrun" "$work/webrun" --web=0
+check "--web=VALUE sets THERMOLOG_WEB" grep -qz "^THERMOLOG_WEB=0$" "/proc/$last/environ"
+stop "$last"
+
+for args in "" "xx" "en a b" "en --web" "en --web=" "en --webs 80" "en -x" "en --web 80 a b"; do
   # shellcheck disable=SC2086
   launch "$home" "$usr/bin" $args >"$work/usage.log" 2>&1
   check "thermolog-start $args: usage, exit 2" test $? -eq 2

@@ -44,6 +44,7 @@ class TPointsTap {
   virtual ~TPointsTap() = default;
   virtual void PointsAdded(int line, const void* x, const void* y, std::size_t stride, std::size_t n) = 0;
   virtual void LinesCleared() = 0;
+  virtual void ReadoutOriginSet(std::optional<double>) {}  // see TChart::SetReadoutOrigin
 };
 
 // Chart1: the time chart of the main window, nine channel lines (Series1..Series9) and three
@@ -128,7 +129,11 @@ class TChart : public QWidget {
   // The date-time that x = 0 stands for in the read-out: 0 while x is itself a date-time (as
   // measuring adds them); a replayed log's x counts days from its first day, whose midnight Open
   // gives here. None: the date is unknown, and the read-out shows the time of day alone.
-  void SetReadoutOrigin(std::optional<double> origin) { readoutOrigin_ = origin; }
+  std::optional<double> ReadoutOrigin() const { return readoutOrigin_; }
+  void SetReadoutOrigin(std::optional<double> origin) {
+    readoutOrigin_ = origin;
+    if (tap_) tap_->ReadoutOriginSet(origin);
+  }
   const TReadout& Readout() const { return *readout_; }
 
   // Marker shapes: Series10 (start) and Series12 (stop) are red vertical lines at the middle of

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "ui/chart/point_store.h"
+#include "points/point_store.h"
 
 // Where a line's x values fall in pixel columns: column(x) = floor((x - Origin) * ColumnsPerUnit).
 struct TColumnGrid {

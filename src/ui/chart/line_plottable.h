@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "points/point_store.h"
 #include "ui/chart/column_vertices.h"
-#include "ui/chart/point_store.h"
 #include "ui/chart/steep_strokes.h"
 
 // One channel line inside QCustomPlot. It keeps every point (TPointStore) and draws per device

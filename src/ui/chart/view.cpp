@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/chart/point_store.h"
+#include "points/point_store.h"
 
 TDrag ClassifyDrag(QPoint from, QPoint to) {
   const QPoint d = to - from;

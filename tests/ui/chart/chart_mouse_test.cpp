@@ -11,9 +11,9 @@
 #include <random>
 
 #include "frame/date_time.h"
+#include "points/point_store.h"
 #include "ui/chart/axis_tickers.h"
 #include "ui/chart/chart.h"
-#include "ui/chart/point_store.h"
 #include "ui/chart/view.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/chart/huge_slab.h"
-#include "ui/chart/min_max_pyramid.h"
+#include "points/huge_slab.h"
+#include "points/min_max_pyramid.h"
 
 // All points of one chart line, kept whole as double x and y in ascending x; a point whose x
 // equals existing ones goes after them.

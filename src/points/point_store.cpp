@@ -1,4 +1,4 @@
-#include "ui/chart/point_store.h"
+#include "points/point_store.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "ui/chart/huge_slab.h"
+#include "points/huge_slab.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "ui/chart/min_max_pyramid.h"
+#include "points/min_max_pyramid.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
