@@ -33,32 +33,32 @@ std::vector<TColumn> Columns(const QJsonArray& columns) {
   return out;
 }
 
-// The columns by looking at every point: column c holds the points whose x is at or after its
-// start and before the next column's start; the last one also those up to its end.
+// The columns by looking at every point once, in order: column c holds the points whose x is at
+// or after its start and before the next column's start; the last one also those up to its end.
 std::vector<TColumn> BruteForce(const std::vector<double>& xs, const std::vector<double>& ys, double fromMs,
                                 double toMs, int width, double origin) {
   TLocalTime t;
   std::vector<double> starts;
   for (int c = 0; c <= width; ++c) starts.push_back(ColumnStartX(fromMs, toMs, width, c, origin, t));
-  std::vector<TColumn> out;
-  for (int c = 0; c < width; ++c) {
-    std::optional<TColumn> col;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      const bool inside =
-          xs[i] >= starts[c] && (c + 1 == width ? xs[i] <= starts[width] : xs[i] < starts[c + 1]);
-      if (!inside) continue;
-      const long long ms = std::llround(t.UnixMs(xs[i] + origin));
-      if (!col)
-        col = TColumn{ms, ms, ys[i], ys[i], ys[i], ys[i]};
-      else {
-        col->LastMs = ms;
-        col->Low = std::min(col->Low, ys[i]);
-        col->High = std::max(col->High, ys[i]);
-        col->Last = ys[i];
-      }
+  std::vector<std::optional<TColumn>> columns(static_cast<std::size_t>(width));
+  int c = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (xs[i] < starts[0] || xs[i] > starts[width]) continue;
+    while (c + 1 < width && xs[i] >= starts[c + 1]) ++c;
+    std::optional<TColumn>& col = columns[std::size_t(c)];
+    const long long ms = std::llround(t.UnixMs(xs[i] + origin));
+    if (!col) {
+      col = TColumn{ms, ms, ys[i], ys[i], ys[i], ys[i]};
+    } else {
+      col->LastMs = ms;
+      col->Low = std::min(col->Low, ys[i]);
+      col->High = std::max(col->High, ys[i]);
+      col->Last = ys[i];
     }
-    if (col) out.push_back(*col);
   }
+  std::vector<TColumn> out;
+  for (const auto& col : columns)
+    if (col) out.push_back(*col);
   return out;
 }
 
