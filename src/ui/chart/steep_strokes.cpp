@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -106,6 +107,31 @@ void ResetCoverage(TStrokeCoverage& c, int width, int height) {
       std::fill_n(c.Alpha.data() + std::size_t(row) * std::size_t(width) + c.Left, c.Right - c.Left, 0);
   }
   c.Left = c.Right = c.Top = c.Bottom = 0;
+}
+
+void FillCoverage(TStrokeCoverage& c, int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, c.Width);
+  bottom = std::min(bottom, c.Height);
+  if (left >= right || top >= bottom) return;
+  Touch(c, top, left, right - 1);
+  Touch(c, bottom - 1, left, right - 1);
+  std::uint8_t* line = c.Alpha.data() + std::size_t(top) * std::size_t(c.Width) + left;
+  const int n = right - left;
+  if (n > 4) {
+    for (int row = top; row < bottom; ++row, line += c.Width) std::memset(line, 255, std::size_t(n));
+    return;
+  }
+  // A bar a few pixels wide, as most are: one word a row rather than a call.
+  static_assert(std::endian::native == std::endian::little, "the word's low byte is its first pixel");
+  const std::uint32_t mask = std::uint32_t(0xFFFFFFFFu >> (32 - 8 * n));
+  for (int row = top; row < bottom; ++row, line += c.Width) {
+    std::uint32_t word;
+    std::memcpy(&word, line, 4);
+    word |= mask;
+    std::memcpy(line, &word, 4);
+  }
 }
 
 bool IsSteep(double ax, double ay, double bx, double by) {
