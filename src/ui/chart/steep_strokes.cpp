@@ -84,6 +84,13 @@ void LayRows(TStrokeCoverage& c, int from, int to, std::int64_t lo, std::int64_t
   const std::int64_t limit = std::int64_t(width) << kShift;
   const int span256 = int((span + (kOne >> 9)) >> (kShift - 8));
   std::uint8_t* line = c.Alpha.data() + std::size_t(from) * std::size_t(width);
+  const std::int64_t last = lo + step * (to - 1 - from);
+  if (std::min(lo, last) >= 0 && std::max(lo, last) + span <= limit) {
+    // Inside the map from end to end, as nearly every stroke is: nothing to check a row.
+    for (int row = from; row < to; ++row, lo += step, line += width)
+      AddCut(line + (lo >> kShift), int(lo >> (kShift - 8)) & 255, span256);
+    return;
+  }
   for (int row = from; row < to; ++row, lo += step, line += width) {
     if (lo >= 0 && lo + span <= limit) {
       AddCut(line + (lo >> kShift), int(lo >> (kShift - 8)) & 255, span256);
