@@ -76,6 +76,32 @@ inline void AddCut(std::uint8_t* p, int start, int span) {
 #endif
 }
 
+// AddCut for two rows at once, `p` with a cut from `start` and `q` with one from `next`: the
+// sixteen-bit lanes hold both rows' four pixels, so the cuts share the work of one.
+inline void AddCuts(std::uint8_t* p, int start, std::uint8_t* q, int next, int span) {
+#if defined(__SSE2__)
+  const __m128i pair = _mm_cvtsi32_si128((start + span) | (next + span) << 16);
+  const __m128i twice = _mm_unpacklo_epi16(pair, pair);
+  const __m128i ends = _mm_unpacklo_epi32(twice, twice);  // the first row's end four times, the next's
+  const __m128i steps = _mm_setr_epi16(0, 256, 512, 768, 0, 256, 512, 768);
+  const __m128i covered = _mm_sub_epi16(
+      _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(ends, steps), _mm_setzero_si128()), _mm_set1_epi16(256)),
+      _mm_unpacklo_epi64(_mm_cvtsi32_si128(start), _mm_cvtsi32_si128(next)));
+  std::int32_t a, b;
+  std::memcpy(&a, p, 4);
+  std::memcpy(&b, q, 4);
+  const __m128i sum = _mm_adds_epu8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)),
+                                    _mm_packus_epi16(covered, covered));
+  a = _mm_cvtsi128_si32(sum);
+  b = _mm_cvtsi128_si32(_mm_srli_epi64(sum, 32));
+  std::memcpy(p, &a, 4);
+  std::memcpy(q, &b, 4);
+#else
+  AddCut(p, start, span);
+  AddCut(q, next, span);
+#endif
+}
+
 // Covers the whole rows [from, to) of a stroke whose cut begins at `lo` (fixed point) in row
 // `from`, moves by `step` a row and is `span` wide, at most three pixels: all but the two end
 // rows of a stroke, one word of four pixels a row without a branch on how the cut falls.
@@ -87,8 +113,11 @@ void LayRows(TStrokeCoverage& c, int from, int to, std::int64_t lo, std::int64_t
   const std::int64_t last = lo + step * (to - 1 - from);
   if (std::min(lo, last) >= 0 && std::max(lo, last) + span <= limit) {
     // Inside the map from end to end, as nearly every stroke is: nothing to check a row.
-    for (int row = from; row < to; ++row, lo += step, line += width)
-      AddCut(line + (lo >> kShift), int(lo >> (kShift - 8)) & 255, span256);
+    int row = from;
+    for (; row + 1 < to; row += 2, lo += 2 * step, line += 2 * width)
+      AddCuts(line + (lo >> kShift), int(lo >> (kShift - 8)) & 255, line + width + ((lo + step) >> kShift),
+              int((lo + step) >> (kShift - 8)) & 255, span256);
+    if (row < to) AddCut(line + (lo >> kShift), int(lo >> (kShift - 8)) & 255, span256);
     return;
   }
   for (int row = from; row < to; ++row, lo += step, line += width) {
