@@ -40,6 +40,12 @@ bool ClipSegment(const QRectF& r, QPointF& a, QPointF& b) {
 // ten points a pixel column) leaves holes between its strokes that a filled bar would cover.
 constexpr std::size_t kBarPoints = 12;
 
+// `r` with its edges on the nearest whole pixels.
+QRectF Snapped(const QRectF& r) {
+  return QRectF(QPointF(std::round(r.left()), std::round(r.top())),
+                QPointF(std::round(r.right()), std::round(r.bottom())));
+}
+
 }  // namespace
 
 TLinePlottable::TLinePlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
@@ -141,7 +147,15 @@ void TLinePlottable::draw(QCPPainter* painter) {
   }
 
   applyDefaultAntialiasingHint(painter);
-  if (!bars_.empty()) {
+  // Bars and steep segments through the own coverage map where the result lands on pixels one to
+  // one: a raster device (the screen's buffer), no rotation, antialiased flat-capped solid lines.
+  const QPaintEngine* engine = painter->paintEngine();
+  if (engine && engine->type() == QPaintEngine::Raster && deviceScale_ == 1 &&
+      painter->testRenderHint(QPainter::Antialiasing) && toDevice.type() <= QTransform::TxScale &&
+      mPen.style() == Qt::SolidLine && mPen.capStyle() == Qt::FlatCap &&
+      (!segments_.empty() || !bars_.empty())) {
+    DrawCovered(painter, toDevice);
+  } else if (!bars_.empty()) {
     // Bars on whole device pixels without antialiasing: the raster engine fills those as plain
     // spans, many times faster than antialiased edges, and a bar edge moves by under a pixel.
     bool invertible = false;
@@ -149,26 +163,17 @@ void TLinePlottable::draw(QCPPainter* painter) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     for (const QRectF& bar : bars_) {
-      const QRectF d = toDevice.mapRect(bar);
-      const QRectF snapped(QPointF(std::round(d.left()), std::round(d.top())),
-                           QPointF(std::round(d.right()), std::round(d.bottom())));
+      const QRectF snapped = Snapped(toDevice.mapRect(bar));
       painter->fillRect(invertible ? toLogical.mapRect(snapped) : bar, mPen.color());
     }
     painter->restore();
   }
-  // Steep segments through the own coverage map where the result lands on pixels one to one:
-  // a raster device (the screen's buffer), no rotation, antialiased flat-capped solid lines.
-  const QPaintEngine* engine = painter->paintEngine();
-  if (engine && engine->type() == QPaintEngine::Raster && deviceScale_ == 1 &&
-      painter->testRenderHint(QPainter::Antialiasing) && toDevice.type() <= QTransform::TxScale &&
-      mPen.style() == Qt::SolidLine && mPen.capStyle() == Qt::FlatCap && !segments_.empty())
-    DrawSteepSegments(painter, toDevice);
   painter->setPen(mPen);
   painter->setBrush(Qt::NoBrush);
   painter->drawLines(segments_.data(), int(segments_.size()));
 }
 
-void TLinePlottable::DrawSteepSegments(QCPPainter* painter, const QTransform& toDevice) {
+void TLinePlottable::DrawCovered(QCPPainter* painter, const QTransform& toDevice) {
   // The map spans what the painter lets through (QCustomPlot widens the clip beyond clipRect()).
   const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : QRectF(clipRect());
   const QRect area = toDevice.mapRect(clip).toAlignedRect();
@@ -176,6 +181,12 @@ void TLinePlottable::DrawSteepSegments(QCPPainter* painter, const QTransform& to
   ResetCoverage(strokes_, area.width(), area.height());
   const double width = mPen.isCosmetic() ? std::max(1.0, mPen.widthF()) : mPen.widthF() * toDevice.m11();
   const QPointF origin = area.topLeft();
+  // A bar covers its pixels fully, as its plain fill does; covering them in the map spares the
+  // painter a span call for each row of every bar, a few pixels wide each.
+  for (const QRectF& bar : bars_) {
+    const QRectF d = Snapped(toDevice.mapRect(bar)).translated(-origin);
+    FillCoverage(strokes_, int(d.left()), int(d.top()), int(d.right()), int(d.bottom()));
+  }
   std::size_t kept = 0;
   for (const QLineF& s : segments_) {
     const QPointF a = toDevice.map(s.p1()) - origin, b = toDevice.map(s.p2()) - origin;

@@ -35,8 +35,9 @@ class TLinePlottable : public QCPAbstractPlottable {
   void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
  private:
-  // Draws the steep ones of segments_ through strokes_ and keeps only the others in segments_.
-  void DrawSteepSegments(QCPPainter* painter, const QTransform& toDevice);
+  // Draws bars_ and the steep ones of segments_ through strokes_ and keeps only the others in
+  // segments_.
+  void DrawCovered(QCPPainter* painter, const QTransform& toDevice);
 
   TPointStore points_;
   double deviceScale_ = 1;

@@ -23,6 +23,9 @@ void ResetCoverage(TStrokeCoverage& c, int width, int height);
 // tall enough that the painter's cost per row matters.
 bool IsSteep(double ax, double ay, double bx, double by);
 
+// Covers [left, right) x [top, bottom) of the map fully, the part of it inside the map.
+void FillCoverage(TStrokeCoverage& c, int left, int top, int right, int bottom);
+
 // Covers the stroke of `width` device pixels from a to b (map coordinates, flat caps cut level,
 // which for a steep stroke moves a corner by under half a pixel).
 void AddSteepStroke(TStrokeCoverage& c, double ax, double ay, double bx, double by, double width);
