@@ -5,6 +5,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+std::optional<QDBusConnection> SessionBus() {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return std::nullopt;
+  return QDBusConnection::sessionBus();
+}
+
 TDesktopNotifier::TDesktopNotifier(QDBusConnection bus, QWidget& window, TChannelName channelName)
     : bus_(std::move(bus)), window_(&window), channelName_(std::move(channelName)) {}
 

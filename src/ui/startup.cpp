@@ -57,10 +57,11 @@ int StartProgram(TProgram& p) {
   p.Form3 = std::make_unique<TForm3>(*p.Form1);
   p.Form1->SetSettingsWindow(p.Form3.get());
   p.Measuring = std::make_unique<TMeasuring>(p);
-  p.Notifier = std::make_unique<TDesktopNotifier>(
-      p.NotificationBus ? *p.NotificationBus : QDBusConnection::sessionBus(), *p.Form1,
-      [&p](int channel) { return p.Settings.Get().ChannelName[channel]; });
-  p.Watch.Add(p.Notifier.get());
+  if (const auto bus = p.NotificationBus ? p.NotificationBus : SessionBus()) {
+    p.Notifier = std::make_unique<TDesktopNotifier>(
+        *bus, *p.Form1, [&p](int channel) { return p.Settings.Get().ChannelName[channel]; });
+    p.Watch.Add(p.Notifier.get());
+  }
   TForm1* f = p.Form1.get();
   QObject::connect(f, &TForm1::MarkersClicked, f, [&p] { Button1Click(p); });
   QObject::connect(f, &TForm1::OpenClicked, f, [&p] { Otwrz1Click(p); });

@@ -30,8 +30,8 @@ struct TProgram {
   TSettingsSnapshot Settings;  // the measuring thread's copy of the controls' values
   bool MarkersShown = false;   // the markers button's state; the user-interface thread's alone
   TRunWatch Watch;             // listeners beside the windows; they outlive the forms
-  std::optional<QDBusConnection> NotificationBus;  // empty: the user's session bus
-  std::unique_ptr<TDesktopNotifier> Notifier;      // one of Watch's listeners
+  std::optional<QDBusConnection> NotificationBus;  // empty: the user's session bus, if any
+  std::unique_ptr<TDesktopNotifier> Notifier;      // one of Watch's listeners, when there is a bus
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<TMeasuring> Measuring;  // declared last: it ends its threads before the windows go

@@ -223,7 +223,7 @@ TEST_F(NotifyWhileShownTest, NothingWhileTheWindowIsActiveAndAgainOnceTheUserTur
 
 struct AbsentCase {
   const char* name;
-  bool bus;  // the bus runs without a notification service; else there is no bus at all
+  bool bus;  // the bus runs without a notification service; else there is no session bus at all
 };
 
 void PrintTo(const AbsentCase& c, std::ostream* os) { *os << c.name; }
@@ -231,7 +231,10 @@ void PrintTo(const AbsentCase& c, std::ostream* os) { *os << c.name; }
 class NotifyWithoutServiceTest : public NotifyTest, public ::testing::WithParamInterface<AbsentCase> {};
 
 TEST_P(NotifyWithoutServiceTest, TheRunGoesOnAndNothingIsShown) {
-  if (!GetParam().bus) program_.NotificationBus = QDBusConnection(QStringLiteral("never connected"));
+  if (!GetParam().bus) {
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));  // see main.cpp
+    program_.NotificationBus.reset();
+  }
   Run({"--channel", "1=const:35"}, WithAlarms(1, "30", "10"));
   ASSERT_TRUE(WaitUntil([&] { return seen_.AlarmOn && seen_.Values[1] >= 3; }));
   ASSERT_TRUE(sim_->Unplug());
