@@ -29,10 +29,13 @@ void TDesktopNotifier::Send(const std::optional<TNotice>& notice) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  // The program's desktop entry and icon carry its name: the desktop shows the notification with them.
+  const QString program = QCoreApplication::applicationName();
   QVariantMap hints;
   hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(notice->Critical ? 2 : 1)));
-  call << QCoreApplication::applicationName() << uint(0) << QString() << notice->Summary << notice->Body
-       << QStringList() << hints << int(-1);
+  hints.insert(QStringLiteral("desktop-entry"), program);
+  call << program << uint(0) << program << notice->Summary << notice->Body << QStringList() << hints
+       << int(-1);
   // Without waiting for the reply: the connection's own thread sends it, and a missing service only
   // costs an error reply nobody reads.
   bus_.send(call);

@@ -77,6 +77,8 @@ class NotifyTest : public MeasuringTest {
 
   static void ExpectFromTheProgram(const TReceivedNotice& n, int urgency) {
     EXPECT_EQ(n.App, QCoreApplication::applicationName());
+    EXPECT_EQ(n.Icon, QCoreApplication::applicationName());
+    EXPECT_EQ(n.DesktopEntry, QCoreApplication::applicationName());
     EXPECT_EQ(n.Urgency.metaType(), QMetaType::fromType<uchar>()) << n.Summary.toStdString();
     EXPECT_EQ(n.Urgency.toInt(), urgency) << n.Summary.toStdString();
   }

@@ -9,9 +9,10 @@ bool TNotificationService::Serve(QDBusConnection bus) {
          bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
 }
 
-uint TNotificationService::Notify(const QString& app, uint, const QString&, const QString& summary,
+uint TNotificationService::Notify(const QString& app, uint, const QString& icon, const QString& summary,
                                   const QString& body, const QStringList&, const QVariantMap& hints, int) {
-  Received.push_back({app, summary, body, hints.value(QStringLiteral("urgency"))});
+  Received.push_back({app, summary, body, icon, hints.value(QStringLiteral("urgency")),
+                      hints.value(QStringLiteral("desktop-entry")).toString()});
   return uint(Received.size());
 }
 

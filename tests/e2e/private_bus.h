@@ -16,7 +16,9 @@ struct TReceivedNotice {
   QString App;
   QString Summary;
   QString Body;
+  QString Icon;
   QVariant Urgency;  // the hint as it arrived
+  QString DesktopEntry;
 };
 
 class TNotificationService : public QObject {
