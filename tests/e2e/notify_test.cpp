@@ -54,6 +54,19 @@ class NotifyTest : public MeasuringTest {
     Press();
   }
 
+  // The adapter is pulled out until the meter has missed `passes` passes.
+  void Silence(int passes) {
+    const int missing = seen_.Missing[1];
+    ASSERT_TRUE(sim_->Unplug());
+    ASSERT_TRUE(WaitUntil([&] { return seen_.Missing[1] >= missing + passes; }, 60000));
+  }
+  // It is plugged in again until the meter has answered.
+  void Answer() {
+    const int values = seen_.Values[1];
+    ASSERT_TRUE(sim_->Replug());
+    ASSERT_TRUE(WaitUntil([&] { return seen_.Values[1] > values; }, 60000));
+  }
+
   bool WaitForNotices(size_t count) {
     return WaitUntil([&] { return service_.Received.size() >= count; }, 60000);
   }
@@ -150,14 +163,12 @@ TEST_F(NotifyTest, AMeterSilentForThreePassesGivesOneNotificationUntilItAnswersA
   ASSERT_TRUE(WaitUntil([&] { return seen_.Values[1] >= 1; }));
   for (int episode = 1; episode <= 2; ++episode) {
     const int missing = seen_.Missing[1];
-    ASSERT_TRUE(sim_->Unplug());
+    Silence(1);
     ASSERT_TRUE(WaitForNotices(size_t(episode)));
     EXPECT_GE(seen_.Missing[1], missing + 3);
     // The silence goes on without another notification; the next answer ends it.
     ASSERT_TRUE(WaitUntil([&] { return seen_.Missing[1] >= missing + 6; }, 60000));
-    const int values = seen_.Values[1];
-    ASSERT_TRUE(sim_->Replug());
-    ASSERT_TRUE(WaitUntil([&] { return seen_.Values[1] > values; }, 60000));
+    Answer();
   }
   const std::vector<TReceivedNotice> notices = NoticesSoFar();
   ASSERT_EQ(notices.size(), 2u);
@@ -204,10 +215,8 @@ TEST_F(NotifyWhileShownTest, NothingWhileTheWindowIsActiveAndAgainOnceTheUserTur
   ASSERT_TRUE(Connect());
   Press();
   ASSERT_TRUE(WaitUntil([&] { return seen_.AlarmOn; }));
-  ASSERT_TRUE(sim_->Unplug());
-  ASSERT_TRUE(WaitUntil([&] { return seen_.Missing[1] >= 4; }, 60000));
-  ASSERT_TRUE(sim_->Replug());
-  ASSERT_TRUE(WaitUntil([&] { return seen_.Values[1] >= 2; }, 60000));
+  Silence(4);
+  Answer();
   EXPECT_TRUE(Form1().isActiveWindow());
 
   QWidget elsewhere;  // the user turns to another program
@@ -215,9 +224,7 @@ TEST_F(NotifyWhileShownTest, NothingWhileTheWindowIsActiveAndAgainOnceTheUserTur
   elsewhere.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
   ASSERT_FALSE(Form1().isActiveWindow());
-  const int missing = seen_.Missing[1];
-  ASSERT_TRUE(sim_->Unplug());
-  ASSERT_TRUE(WaitUntil([&] { return seen_.Missing[1] >= missing + 4; }, 60000));
+  Silence(4);
   const std::vector<TReceivedNotice> notices = NoticesSoFar();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].Summary, NoAnswer());
@@ -239,20 +246,15 @@ TEST_P(NotifyWithoutServiceTest, TheRunGoesOnAndNothingIsShown) {
   }
   Run({"--channel", "1=const:35"}, WithAlarms(1, "30", "10"));
   ASSERT_TRUE(WaitUntil([&] { return seen_.AlarmOn && seen_.Values[1] >= 3; }));
-  ASSERT_TRUE(sim_->Unplug());
-  ASSERT_TRUE(WaitUntil([&] { return seen_.Missing[1] >= 4; }, 60000));
-  ASSERT_TRUE(sim_->Replug());
-  const int values = seen_.Values[1];
-  ASSERT_TRUE(WaitUntil([&] { return seen_.Values[1] >= values + 2; }, 60000));
+  Silence(4);
+  Answer();
   EXPECT_EQ(dialogs_.Messages().size(), 1u);  // the instrument's name at Connect, nothing else
   EXPECT_EQ(Caption(), Tr("&Suspend", "&Wstrzymaj"));
   if (!GetParam().bus) return;
 
   // A service that starts later hears of what happens from then on, and only of that.
   Serve();
-  const int missing = seen_.Missing[1];
-  ASSERT_TRUE(sim_->Unplug());
-  ASSERT_TRUE(WaitUntil([&] { return seen_.Missing[1] >= missing + 4; }, 60000));
+  Silence(4);
   const std::vector<TReceivedNotice> notices = NoticesSoFar();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].Summary, NoAnswer());
