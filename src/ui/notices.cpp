@@ -4,7 +4,7 @@
 
 namespace {
 
-// A channel without a name is called by its number, as the log's header would not help the reader.
+// A channel left without a name in the settings is called by its number.
 QString Called(int channel, const QString& name) {
   const QString trimmed = name.trimmed();
   return trimmed.isEmpty() ? Tr("Channel %1", "Kanał %1").arg(channel) : trimmed;

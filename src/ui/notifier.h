@@ -9,14 +9,14 @@
 #include "ui/notices.h"
 #include "ui/run_watch.h"
 
-// Tells the desktop (the freedesktop notification service on `bus`) about an alarm that begins or
-// ends, a meter that stopped answering and a log that cannot be written, while `window` is not
-// the active window: the user is elsewhere and would not see the window's red field or status.
-// Sending never waits for the service; without one (or without a bus) nothing happens.
 // The desktop session's bus, or none outside a desktop session (DBUS_SESSION_BUS_ADDRESS unset):
 // then no connection is tried, so no bus daemon is started on the program's behalf.
 std::optional<QDBusConnection> SessionBus();
 
+// Tells the desktop (the freedesktop notification service on `bus`) about an alarm that begins or
+// ends, a meter that stopped answering and a log that cannot be written, while `window` is not
+// the active window: the user is elsewhere and would not see the window's red field or status.
+// Sending never waits for the service; without one (or without a bus) nothing happens.
 class TDesktopNotifier final : public TRunListener {
  public:
   using TChannelName = std::function<QString(int channel)>;
