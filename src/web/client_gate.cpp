@@ -1,24 +1,63 @@
 #include "web/client_gate.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <string>
 #include <string_view>
+
+#include "web/gate_stream.h"
+#include "web/request_head.h"
 
 namespace {
 
 thread_local bool tRefusing = false;
 
-// The library serves an accepted socket in Server::process_and_close_socket, a private virtual; the
-// gate overrides it to see the socket before a byte is read, and the router must run the library's
-// own. Naming a private member in an explicit instantiation is allowed, and gives its address here.
-using TServeSocket = bool (httplib::Server::*)(socket_t);
-TServeSocket ServeSocket();
-template <TServeSocket Member>
-struct TServeSocketAccess {
-  friend TServeSocket ServeSocket() { return Member; }
-};
-template struct TServeSocketAccess<&httplib::Server::process_and_close_socket>;
+// What the gate answers itself: a header it will not read on; the connection ends after it.
+std::string Refusal(THeadWait wait, const TWebLimits& limits) {
+  std::string status, text;
+  switch (wait) {
+    case THeadWait::TooLarge:
+      status = "431 Request Header Fields Too Large";
+      text = "The request's header lines are longer than " + std::to_string(limits.MaxHeaderBytes) +
+             " bytes together.\n";
+      break;
+    case THeadWait::LineTooLong:
+      status = "414 URI Too Long";
+      text = "The request line is longer than " + std::to_string(limits.MaxHeaderBytes) + " bytes.\n";
+      break;
+    default:
+      status = "408 Request Timeout";
+      text = "The request's header did not end within " + std::to_string(limits.HeaderTimeout.count()) +
+             " ms.\n";
+      break;
+  }
+  return "HTTP/1.1 " + status +
+         "\r\nConnection: close\r\nCache-Control: no-store\r\nContent-Type: text/plain; "
+         "charset=utf-8\r\nContent-Length: " +
+         std::to_string(text.size()) + "\r\n\r\n" + text;
+}
+
+// Ends the connection after a refusal so that the client gets to read it: closing a socket with
+// bytes unread resets the connection, and a reset may overtake the answer. What the client sends
+// meanwhile is read and dropped, for a bounded time and amount.
+void CloseAfter(int sock, const std::string& answer) {
+  (void)!send(sock, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  shutdown(sock, SHUT_WR);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
+  char dropped[4096];
+  for (std::size_t total = 0; total < 256 * 1024;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    pollfd p{sock, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    const ssize_t n = recv(sock, dropped, sizeof dropped, 0);
+    if (n <= 0) break;
+    total += static_cast<std::size_t>(n);
+  }
+}
 
 }  // namespace
 
@@ -107,10 +146,29 @@ bool TClientGate::process_and_close_socket(socket_t sock) {
     return false;
   }
   // A client that stops reading fills a small buffer soon; the write timeout then drops it.
-  setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &sendBuffer_, sizeof sendBuffer_);
+  setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &limits_.SendBuffer, sizeof limits_.SendBuffer);
   const int handle = open_.Add(sock);
   if (handle < 0) shutdown(sock, SHUT_RDWR);  // the server is stopping
-  const bool served = (router_.*ServeSocket())(sock);
+  Serve(sock);
   open_.Remove(handle);
-  return served;
+  shutdown(sock, SHUT_RDWR);
+  close(sock);
+  return true;
+}
+
+void TClientGate::Serve(int sock) {
+  const THeadBounds bounds{limits_.MaxHeaderBytes, limits_.HeaderTimeout,
+                           std::chrono::seconds(std::max(0, limits_.IdleSeconds)), limits_.ReadTimeout};
+  std::string pending;  // received and not yet read: the start of the next request
+  for (int left = std::max(1, limits_.RequestsPerConnection); left > 0 && router_.Serving(); --left) {
+    const THeadWait wait = WaitForHead(sock, pending, bounds);
+    if (wait == THeadWait::Gone) return;
+    if (wait != THeadWait::Ready) return CloseAfter(sock, Refusal(wait, limits_));
+    // Each request is bounded here again: the library's own loop of kept-alive requests would read
+    // the next one unbounded.
+    TGateStream strm(sock, std::move(pending), limits_.ReadTimeout, limits_.WriteTimeout);
+    bool closed = false;
+    if (!router_.ServeRequest(strm, left == 1, closed) || closed) return;
+    pending = strm.TakeUnread();
+  }
 }

@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "web/web_limits.h"
+
+class TRouter;
+
 // The connections being served, so that Stop can end each of them at once: a connection waits on
 // its socket (keep-alive, a slow request, a full send buffer), and a shut-down socket ends the wait.
 class TOpenConnections {
@@ -50,28 +54,38 @@ class TClientQueue final : public httplib::TaskQueue {
   bool down_ = false;
 };
 
-// The listening side: accepts, limits the number of connections and hands each admitted one to
-// `router`, which holds the routes and serves it.
+// The listening side: accepts, limits the number of connections and serves each admitted one's
+// requests one after the other. It reads each request's header itself, bounded in size and time,
+// before `router` (which holds the routes) reads it: the library bounds each header line and each
+// read, but neither their number nor the time they take together.
 class TClientGate final : public httplib::Server {
  public:
-  TClientGate(httplib::Server& router, TOpenConnections& open, int sendBuffer)
-      : router_(router), open_(open), sendBuffer_(sendBuffer) {}
+  TClientGate(TRouter& router, TOpenConnections& open, const TWebLimits& limits)
+      : router_(router), open_(open), limits_(limits) {}
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  void Serve(int sock);
 
-  httplib::Server& router_;
+  TRouter& router_;
   TOpenConnections& open_;
-  const int sendBuffer_;
+  const TWebLimits limits_;
 };
 
-// The server that holds the routes; it never listens itself, it serves the sockets handed to it.
+// The server that holds the routes; it never listens itself, it serves the requests handed to it.
 class TRouter final : public httplib::Server {
  public:
-  // The library serves a connection only while its server counts as listening, and ends streams
-  // and keep-alive as soon as it does not.
+  // The library serves a request only while its server counts as listening, and ends streams as
+  // soon as it does not.
   void Open() { svr_sock_ = kServing; }
   void Close() { svr_sock_ = INVALID_SOCKET; }
+  bool Serving() const { return svr_sock_ != INVALID_SOCKET; }
+
+  // Reads one request from `strm` and answers it; `last` asks to close the connection after it.
+  // False, or `closed` set, when the connection is to end.
+  bool ServeRequest(httplib::Stream& strm, bool last, bool& closed) {
+    return process_request(strm, last, closed, nullptr);
+  }
 
  private:
   static constexpr socket_t kServing = 0x7fffffff;  // never a socket used for anything

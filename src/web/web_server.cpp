@@ -37,7 +37,7 @@ TWebServer::TWebServer(TWebData& data, TWebOptions options, TWebLimits limits)
       limits_(limits),
       open_(std::make_unique<TOpenConnections>()),
       router_(std::make_unique<TRouter>()),
-      gate_(std::make_unique<TClientGate>(*router_, *open_, limits.SendBuffer)) {}
+      gate_(std::make_unique<TClientGate>(*router_, *open_, limits)) {}
 
 TWebServer::~TWebServer() { Stop(); }
 
@@ -57,8 +57,6 @@ std::string TWebServer::Start() {
        {static_cast<httplib::Server*>(router_.get()), static_cast<httplib::Server*>(gate_.get())}) {
     s->set_read_timeout(limits_.ReadTimeout);
     s->set_write_timeout(limits_.WriteTimeout);
-    s->set_keep_alive_timeout(limits_.IdleSeconds);
-    s->set_keep_alive_max_count(100);
     s->set_payload_max_length(0);
   }
   const std::size_t clients = static_cast<std::size_t>(std::max(1, limits_.MaxClients));

@@ -6,23 +6,13 @@
 #include <string>
 #include <thread>
 
+#include "web/web_limits.h"
 #include "web/web_options.h"
 
 class TWebData;
 class TClientGate;
 class TRouter;
 class TOpenConnections;
-
-// How much one client may take of the server.
-struct TWebLimits {
-  int MaxClients = 128;  // connections served at once; /events holds one per open page
-  std::size_t MaxHeaderBytes = 16 * 1024;
-  std::chrono::milliseconds ReadTimeout{5000};   // for each part of a request
-  std::chrono::milliseconds WriteTimeout{5000};  // a client that takes no data for this long is dropped
-  int IdleSeconds = 5;                           // a kept-alive connection with no request is closed
-  std::chrono::milliseconds EventsKeepAlive{15000};
-  int SendBuffer = 64 * 1024;
-};
 
 // The live view's HTTP server: the page, /api/state, /api/series, /events and /metrics from `data`.
 // It runs on threads of its own and reads `data` only; `data` outlives it.

@@ -65,6 +65,14 @@ bool TRawHttp::ReadUntil(const std::string& text, int limitMs) {
   return true;
 }
 
+bool TRawHttp::ReadAtLeast(std::size_t bytes, int limitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (received_.size() < bytes) {
+    if (std::chrono::steady_clock::now() > until || ReadSome(limitMs) <= 0) return false;
+  }
+  return true;
+}
+
 int TRawHttp::Status() const {
   if (received_.size() < 12 || received_.compare(0, 5, "HTTP/") != 0) return -1;
   return std::stoi(received_.substr(9, 3));

@@ -16,6 +16,8 @@ class TRawHttp {
   bool ReadToEnd(int limitMs = 30000);
   // Reads until `text` has arrived; false at the end of the connection or after `limitMs`.
   bool ReadUntil(const std::string& text, int limitMs = 30000);
+  // Reads until `bytes` have arrived in all; false at the end of the connection or after `limitMs`.
+  bool ReadAtLeast(std::size_t bytes, int limitMs = 30000);
   const std::string& Received() const { return received_; }
   void Forget() { received_.clear(); }  // what has been read so far
   int Status() const;                   // of the first answer, -1 when none

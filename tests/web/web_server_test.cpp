@@ -13,6 +13,7 @@
 
 #include "raw_http.h"
 #include "web/page_files.h"
+#include "web/request_head.h"
 #include "web/web_data.h"
 #include "web/web_request.h"
 
@@ -39,6 +40,24 @@ bool WaitFor(const std::function<bool()>& done, int limitMs = 30000) {
 
 std::string Get(const std::string& target, const std::string& extra = {}) {
   return "GET " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n" + extra + "\r\n";
+}
+
+// The status of each answer in `received`, in order.
+std::vector<int> Statuses(const std::string& received) {
+  std::vector<int> statuses;
+  for (std::size_t at = received.find("HTTP/1.1 "); at != std::string::npos;
+       at = received.find("HTTP/1.1 ", at + 1))
+    statuses.push_back(std::stoi(received.substr(at + 9, 3)));
+  return statuses;
+}
+
+// Reads one answer on a kept-alive connection: its header and the body its length announces.
+bool ReadAnswer(TRawHttp& c, bool head) {
+  if (!c.ReadUntil("\r\n\r\n")) return false;
+  const std::string& r = c.Received();
+  const std::size_t body = r.find("\r\n\r\n") + 4, length = r.find("Content-Length: ");
+  if (head || length == std::string::npos || length > body) return true;
+  return c.ReadAtLeast(body + std::stoul(r.substr(length + 16)));
 }
 
 class WebServerTest : public ::testing::Test {
@@ -244,7 +263,7 @@ TEST_F(WebServerTest, HugeHeadersAreRefusedAndTheConnectionEnds) {
   for (int i = 0; i < 40; ++i)
     many += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
   const TCase cases[] = {
-      {"one line of 100 KB", "/api/state", "X-Big: " + std::string(100000, 'b') + "\r\n", 400},
+      {"one line of 100 KB", "/api/state", "X-Big: " + std::string(100000, 'b') + "\r\n", 431},
       {"40 lines of 1 KB", "/api/state", many, 431},
       {"a path of 100 KB", std::string(1, '/').append(100000, 'p'), "", 414},
   };
@@ -257,6 +276,110 @@ TEST_F(WebServerTest, HugeHeadersAreRefusedAndTheConnectionEnds) {
     EXPECT_EQ(r.Status(), c.Status) << r.Received().substr(0, 200);
   }
   EXPECT_EQ(Status(Get("/api/state")), 200);
+}
+
+TEST(HeadEnd, IsWhereTheLibraryStopsReading) {
+  struct TCase {
+    std::string Bytes;
+    std::size_t End;
+  };
+  const TCase cases[] = {
+      {"GET / HTTP/1.1\r\n\r\n", 18},
+      {"GET / HTTP/1.1\r\nHost: x\r\n\r\nGET /next", 27},
+      {"GET / HTTP/1.1\nHost: x\n\r\n", 25},  // lines ended by a line feed alone
+      {"GET / HTTP/1.1\r\nHost: x\n\n", 0},   // an empty line must end in CR LF
+      {"GET / HTTP/1.1\r\nHost: x\r\n\r", 0},
+      {"GET / HTTP/1.1\r\nHost: x\r\n", 0},
+      {"", 0},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(HeadEnd(c.Bytes), c.End) << c.Bytes;
+}
+
+TEST_F(WebServerTest, EndlessHeaderLinesAreRefusedAndReadNoFurther) {
+  StartServer(Loopback(), Patient());
+  const int threadsBefore = ThreadCount();
+  constexpr int kClients = 4;
+  constexpr std::size_t kOffered = 64u << 20;  // a server reading on would take all of it
+  std::vector<std::future<std::pair<std::size_t, std::string>>> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.push_back(std::async(std::launch::async, [port = server_->Port()] {
+      TRawHttp c(port);
+      const std::string line = "X-More: " + std::string(1000, 'm') + "\r\n";
+      std::size_t sent = 0;
+      c.Send("GET /api/state HTTP/1.1\r\nHost: x\r\n");
+      while (sent < kOffered && c.Send(line)) sent += line.size();
+      c.ReadToEnd();
+      return std::make_pair(sent, c.Received());
+    }));
+  for (auto& client : clients) {
+    const auto [sent, received] = client.get();
+    // Taken: 16 KB, what the socket buffers hold and what the server drops while it closes.
+    EXPECT_LT(sent, kOffered / 4);
+    EXPECT_EQ(Statuses(received), std::vector<int>{431}) << received.substr(0, 200);
+  }
+  EXPECT_LE(ThreadCount(), threadsBefore + kClients);
+  ASSERT_TRUE(WaitFor([&] { return server_->Connections() == 0; }));
+  EXPECT_EQ(Status(Get("/api/state")), 200);
+}
+
+TEST_F(WebServerTest, TricklingHeaderIsDroppedAtItsDeadline) {
+  TWebLimits limits = Patient();  // neither idleness nor a pause between two bytes ends it
+  limits.HeaderTimeout = std::chrono::milliseconds(300);
+  StartServer(Loopback(), limits);
+  const std::string whole = "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string begun = "GET /api/state HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+  struct TCase {
+    std::string Name, First;
+    std::vector<int> Statuses;
+  };
+  const TCase cases[] = {
+      {"the first request", begun, {408}},
+      {"a request kept alive after another", whole + begun, {200, 408}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRawHttp r(server_->Port());
+    ASSERT_TRUE(r.Send(c.First));
+    // One more byte whenever the server has been silent for a while: it takes ages to reach 16 KB.
+    for (int bytes = 0; !r.ReadToEnd(20); ++bytes) {
+      ASSERT_LT(bytes, 4000) << "the server waits on";
+      r.Send("s");
+    }
+    EXPECT_EQ(Statuses(r.Received()), c.Statuses) << r.Received();
+    EXPECT_NE(r.Received().find("Connection: close\r\n"), std::string::npos);
+  }
+  ASSERT_TRUE(WaitFor([&] { return server_->Connections() == 0; }));
+}
+
+TEST_F(WebServerTest, KeptAliveConnectionServesRequestAfterRequest) {
+  StartServer();
+  const std::string state = "GET /api/state HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string head = "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n";
+  TRawHttp c(server_->Port());
+  // Each sent when the one before is answered; HEAD's answer announces a body it does not carry.
+  for (const std::string& request :
+       {state, head, state, std::string("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n")}) {
+    SCOPED_TRACE(request);
+    c.Forget();
+    ASSERT_TRUE(c.Send(request));
+    ASSERT_TRUE(ReadAnswer(c, request == head));
+    EXPECT_EQ(c.Status(), 200);
+    EXPECT_EQ(c.Received().find("Connection: close"), std::string::npos);
+    EXPECT_EQ(server_->Connections(), 1);
+  }
+  // Sent at once, answered in order; the last one asks to close.
+  c.Forget();
+  ASSERT_TRUE(c.Send(state + head + Get("/metrics")));
+  ASSERT_TRUE(c.ReadToEnd());
+  EXPECT_EQ(Statuses(c.Received()), (std::vector<int>{200, 200, 200})) << c.Received();
+  // A stream follows another request on its connection.
+  TRawHttp s(server_->Port());
+  ASSERT_TRUE(s.Send(state));
+  ASSERT_TRUE(ReadAnswer(s, false));
+  s.Forget();
+  ASSERT_TRUE(s.Send(Get("/events")));
+  ASSERT_TRUE(s.ReadUntil("event: state\ndata: "));
+  EXPECT_EQ(s.Status(), 200);
 }
 
 TEST_F(WebServerTest, BodiesAreRefusedUnreadAndTheConnectionEnds) {
