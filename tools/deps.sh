@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libqcustomplot-dev
           xvfb xauth clang libclang-rt-14-dev poppler-utils dpkg-dev desktop-file-utils librsvg2-bin
-          fonts-liberation2 fonts-dejavu-core qt6-translations-l10n "$@")
+          fonts-liberation2 fonts-dejavu-core qt6-translations-l10n libcpp-httplib-dev chromium chromium-driver "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
