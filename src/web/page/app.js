@@ -465,5 +465,7 @@
     connect();
   }
 
-  start();
+  // The script is added by the page's first lines, so it may run before the page is parsed.
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+  else start();
 })();
