@@ -79,6 +79,10 @@ class WebBrowserTest : public MeasuringTest {
 
 TEST_F(WebBrowserTest, ShowsTheWindowsValuesAndAnAlarmAsItBegins) {
   TSettings s = Channels(2);
+  for (int k = 1; k <= 2; ++k) {
+    s.LineShown[k] = true;  // the page charts the lines the window shows
+    s.LineColour[k] = kStartColours[k - 1];
+  }
   s.AlarmOn[1] = true;  // channel 1: 21.4 against 25/22: below the band from the first pass
   s.HighLimit[2] = QStringLiteral("30");
   s.LowLimit[2] = QStringLiteral("20");  // channel 2: 35 is too high, once its alarm is switched on

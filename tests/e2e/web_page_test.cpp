@@ -1,161 +1,81 @@
-// The page of the live view in a headless Chromium, against a small server in the test that plays
-// the program's API: what the page does with a token, with the texts it is given, with its event
-// stream's points, state changes, resets and drops.
+// The page of the live view in a headless Chromium, served by the real web server over the real
+// data of a run, which the test feeds as the window would: what the page shows of the texts it is
+// given in the edition's language, its token on every request, its event stream's points, state
+// changes and resets, and a server that goes away and comes back.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "frame/colours.h"
+#include "frame/edition.h"
+#include "frame/settings.h"
 #include "support/browser.h"
+#include "web/local_time.h"
+#include "web/web_data.h"
+#include "web/web_server.h"
 
 namespace {
 
 constexpr const char* kToken = "s3cr%t";  // needs encoding in a query
 constexpr const char* kTokenQuery = "s3cr%25t";
+constexpr double kStartMs = 1709630100000;  // 2024-03-05 09:15 UTC
 
-std::string State(const char* language, const char* value2, const char* colour2, const char* level2,
-                  int markers) {
-  return std::string(R"({"program":"thermolog-)") + language + R"(","language":")" + language +
-         R"(","phase":"measuring","alarm":true,"alarmText":"ALARM !!!","activeChannel":2,"markers":)" +
-         std::to_string(markers) +
-         R"(,"lastReadingMs":1709630100000,"rowsWritten":3,"logFailing":false,"channels":[)"
-         R"({"number":1,"name":"Piec łódź","value":" 123.4","level":"inside","fieldColour":"#fffbf0","lineColour":"#ff0000","shown":true,"missingReplies":0},)"
-         R"({"number":2,"name":"Channel 2","value":")" +
-         value2 + R"(","level":")" + level2 + R"(","fieldColour":")" + colour2 +
-         R"(","lineColour":"#0000ff","shown":true,"missingReplies":2}]})";
-}
-
-constexpr const char* kSeries =
-    R"({"fromMs":1709629800000,"toMs":1709630100000,"width":1000,"lines":[)"
-    R"({"channel":1,"name":"Piec łódź","colour":"#ff0000","columns":[[1709629800000,1709629800000,120,120,120,120],[1709629900000,1709630000000,121,119,125,123]]},)"
-    R"({"channel":2,"name":"Channel 2","colour":"#0000ff","columns":[[1709629800000,1709630100000,-10,-14,-9,-12.5]]}]})";
-
-// The API as the program serves it, with a token required on every route, events queued by the
-// test, and a stream the test can drop.
-class TFakeApi {
- public:
-  explicit TFakeApi(std::string state) : state_(std::move(state)) {
-    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      ++requests_[req.path];
-      if (req.get_param_value("token") == kToken) return httplib::Server::HandlerResponse::Unhandled;
-      ++refused_;
-      res.status = 401;
-      return httplib::Server::HandlerResponse::Handled;
-    });
-    for (const char* file : {"/index.html", "/app.js", "/style.css"}) {
-      const std::string path = file;
-      server_.Get(path == "/index.html" ? "/" : path,
-                  [path](const httplib::Request&, httplib::Response& res) {
-                    QFile f(QStringLiteral(THERMOLOG_PAGE_DIR) + QString::fromStdString(path));
-                    const bool read = f.open(QIODevice::ReadOnly);
-                    const char* type = path.ends_with(".js")    ? "text/javascript"
-                                       : path.ends_with(".css") ? "text/css"
-                                                                : "text/html";
-                    res.status = read ? 200 : 404;
-                    res.set_content(f.readAll().toStdString(), type);
-                  });
-    }
-    server_.Get("/api/state", [this](const httplib::Request&, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      res.set_content(state_, "application/json");
-    });
-    server_.Get("/api/series", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(kSeries, "application/json");
-    });
-    server_.Get("/events", [this](const httplib::Request&, httplib::Response& res) {
-      const int stream = ++streams_;
-      res.set_chunked_content_provider("text/event-stream", [this, stream](size_t, httplib::DataSink& sink) {
-        std::unique_lock lock(mutex_);
-        // Woken by Send, Drop and the end of the test; the timeout only lets a dead client go.
-        changed_.wait_for(lock, std::chrono::milliseconds(200),
-                          [&] { return !events_.empty() || dropped_ >= stream || stopping_; });
-        if (dropped_ >= stream || stopping_) return false;  // the stream ends without a goodbye
-        for (; !events_.empty(); events_.pop_front())
-          sink.write(events_.front().data(), events_.front().size());
-        return true;
-      });
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~TFakeApi() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-
-  int Port() const { return port_; }
-  void Send(const std::string& event, const std::string& data) {
-    {
-      std::lock_guard lock(mutex_);
-      events_.push_back("event: " + event + "\ndata: " + data + "\n\n");
-    }
-    changed_.notify_all();
-  }
-  void SetState(std::string state) {
-    std::lock_guard lock(mutex_);
-    state_ = std::move(state);
-  }
-  void DropStream() {
-    {
-      std::lock_guard lock(mutex_);
-      dropped_ = streams_;
-    }
-    changed_.notify_all();
-  }
-  int Requests(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    return requests_[path];
-  }
-  int Refused() {
-    std::lock_guard lock(mutex_);
-    return refused_;
-  }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = -1;
-  std::mutex mutex_;  // the server's threads and the test's
-  std::condition_variable changed_;
-  std::string state_;
-  std::deque<std::string> events_;
-  std::map<std::string, int> requests_;
-  int refused_ = 0;
-  std::atomic<int> streams_{0};
-  int dropped_ = 0;  // streams up to this one end
-  bool stopping_ = false;
-};
-
+// What the page shows, read in one script. `ink` counts the chart's pixels near each line's colour.
 constexpr const char* kReadPage = R"(
   const q = (s) => document.querySelector(s);
   const channel = (n) => q('.channel[data-channel="' + n + '"]');
-  const value = (n) => channel(n) ? channel(n).querySelector('.value') : null;
-  return {phase: q('#phase').textContent, markers: q('#markers').textContent, connection: q('#connection').dataset.state,
-          value1: value(1) ? value(1).textContent : null, value2: value(2) ? value(2).textContent : null,
-          colour2: value(2) ? getComputedStyle(value(2)).backgroundColor : null,
-          level2: channel(2) ? channel(2).querySelector('.level').textContent : null,
-          name1: channel(1) ? channel(1).querySelector('.name').textContent : null,
-          missing2: channel(2) ? channel(2).querySelector('.missing').textContent : null,
-          active: q('#active-channel').textContent, recent: q('#range-recent').textContent,
-          columns: Number(q('#chart').dataset.columns || 0), lines: q('#chart').dataset.lines || ''};
+  const part = (n, p) => channel(n) ? channel(n).querySelector(p) : null;
+  const text = (n, p) => part(n, p) ? part(n, p).textContent : null;
+  const style = (n, p, s) => part(n, p) ? getComputedStyle(part(n, p))[s] : null;
+  const canvas = q('#chart');
+  const ink = {red: 0, blue: 0};
+  if (canvas && canvas.width > 0 && canvas.height > 0) {
+    const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i] > 200 && d[i + 1] < 90 && d[i + 2] < 90) ++ink.red;
+      if (d[i] < 90 && d[i + 1] < 90 && d[i + 2] > 200) ++ink.blue;
+    }
+  }
+  const resources = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+      .map((e) => ({name: e.name, status: e.responseStatus === undefined ? -1 : e.responseStatus}));
+  return {phase: q('#phase') ? q('#phase').textContent : null, markers: q('#markers') ? q('#markers').textContent : null,
+          connection: q('#connection') ? q('#connection').dataset.state : null, language: document.documentElement.lang,
+          value1: text(1, '.value'), value2: text(2, '.value'), name1: text(1, '.name'), level2: text(2, '.level'),
+          missing2: text(2, '.missing'), colour1: style(1, '.value', 'backgroundColor'),
+          colour2: style(2, '.value', 'backgroundColor'), ink2: style(2, '.value', 'color'),
+          active: q('#active-channel') ? q('#active-channel').textContent : null,
+          recent: q('#range-recent') ? q('#range-recent').textContent : null,
+          header: q('header') ? getComputedStyle(q('header')).backgroundColor : null,
+          columns: canvas ? Number(canvas.dataset.columns || 0) : 0, lines: canvas ? canvas.dataset.lines || '' : '',
+          ink: ink, resources: resources, body: document.body ? document.body.innerText : ''};
 )";
+
+// The page's texts in the edition's language.
+struct TTexts {
+  const char* Language;
+  const char* Measuring;
+  const char* Ended;    // the process markers at msStopped
+  const char* Running;  // at msStarted
+  const char* Low;
+  const char* High;
+  const char* Recent;
+};
+
+const TTexts& Texts() {
+  static const TTexts en{"en", "Measuring", "Ended", "Running", "Too low", "Too high", "Last 3 hours"};
+  static const TTexts pl{"pl", "Pomiar", "Zakończony", "Trwa", "Za niska", "Za wysoka", "Ostatnie 3 godziny"};
+  return Edition().EnglishTexts ? en : pl;
+}
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class WebPageTest : public ::testing::Test {
  protected:
@@ -163,117 +83,181 @@ class WebPageTest : public ::testing::Test {
     if (!TBrowser::Installed())
       GTEST_SKIP() << "/usr/bin/chromium or /usr/bin/chromedriver is missing (tools/deps.sh installs them)";
   }
+  void TearDown() override {
+    server_.reset();  // before the data it reads
+    data_.reset();
+  }
+
+  // The run's data and its server; port 0 picks a free one, a given one is the port of a server
+  // that went away.
+  void Serve(int port = 0) {
+    server_.reset();
+    data_ = std::make_unique<TWebData>();
+    server_ = std::make_unique<TWebServer>(*data_, TWebOptions{true, "127.0.0.1", port, kToken});
+    ASSERT_EQ(server_->Start(), "");
+    ASSERT_GT(server_->Port(), 0);
+    TSettings s;
+    s.ChannelCount = 2;
+    s.ChannelName[1] = Q("Piec łódź");
+    s.ChannelName[2] = QStringLiteral("Channel 2");
+    s.LineShown[1] = s.LineShown[2] = true;
+    s.LineColour[1] = Rgb(255, 0, 0);
+    s.LineColour[2] = Rgb(0, 0, 255);
+    data_->Settings(s);
+    data_->Phase(TWebPhase::Measuring);
+  }
+  std::string Url(bool withToken = true) const {
+    return "http://127.0.0.1:" + std::to_string(server_->Port()) + "/" + (withToken ? "?token=" : "") +
+           (withToken ? kTokenQuery : "");
+  }
+
+  // Points of one line at the given offsets from kStartMs (seconds), as the chart takes them: x in
+  // days since 1899-12-30 local time.
+  void Points(int line, const std::vector<std::pair<int, double>>& points) {
+    TLocalTime time;
+    std::vector<double> xy;
+    for (const auto& [seconds, y] : points) {
+      xy.push_back(time.LocalDays(kStartMs + 1000.0 * seconds));
+      xy.push_back(y);
+    }
+    data_->Points(line, xy.data(), xy.data() + 1, 2 * sizeof(double), points.size());
+  }
 
   // Polls the page until `done` holds; the bound only ends a test that has already failed.
-  static bool WaitForPage(TBrowser& browser, const std::function<bool(const QJsonObject&)>& done,
-                          QJsonObject& page) {
+  bool WaitForPage(const std::function<bool(const QJsonObject&)>& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
-      const std::optional<QJsonValue> read = browser.Execute(kReadPage);
-      page = read ? read->toObject() : QJsonObject();
-      if (done(page)) return true;
+      const std::optional<QJsonValue> read = browser_->Execute(kReadPage);
+      page_ = read ? read->toObject() : QJsonObject();
+      if (done(page_)) return true;
     } while (std::chrono::steady_clock::now() < until);
     return false;
   }
-  static std::string Shown(const QJsonObject& page) { return QJsonDocument(page).toJson().toStdString(); }
+  std::string Shown() const {
+    QJsonObject p = page_;
+    p.remove("body");
+    return QJsonDocument(p).toJson().toStdString();
+  }
+  void OpenBrowser() {
+    browser_ = std::make_unique<TBrowser>();
+    ASSERT_TRUE(browser_->Ready()) << browser_->Error();
+  }
+
+  std::unique_ptr<TWebData> data_;
+  std::unique_ptr<TWebServer> server_;
+  std::unique_ptr<TBrowser> browser_;
+  QJsonObject page_;
 };
 
-struct LanguageCase {
-  const char* language;
-  const char* phase;
-  const char* ended;  // the process markers at 16
-  const char* low;
-  const char* recent;
-};
+TEST_F(WebPageTest, ShowsTheRunAsGivenInTheProgramsLanguageAndCarriesItsToken) {
+  const TTexts& t = Texts();
+  Serve();
+  data_->ActiveChannel(2);
+  data_->Value(1, QStringLiteral("+0123.4"));
+  data_->Value(2, QStringLiteral("-0012.5"));
+  data_->Level(2, TWebLevel::Low);
+  data_->AlarmShown(true);
+  data_->Markers(16);
+  data_->ReplyMissing(2);
+  data_->ReplyMissing(2);
+  Points(1, {{0, 120}, {100, 121}, {200, 125}});
+  Points(2, {{0, -10}, {300, -12.5}});
+  data_->Settle();
+  OpenBrowser();
+  ASSERT_TRUE(browser_->Navigate(Url())) << browser_->Error();
+  ASSERT_TRUE(WaitForPage([](const QJsonObject& p) {
+    return p.value("value2") == "-0012.5" && p.value("columns").toInt() == 5 &&
+           p.value("connection") == "live";
+  })) << Shown();
+  EXPECT_EQ(page_.value("value1").toString(),
+            QStringLiteral("+0123.4"));  // the text as given, sign and zeros
+  EXPECT_EQ(page_.value("colour1").toString(), QStringLiteral("rgb(255, 251, 240)"));
+  EXPECT_EQ(page_.value("colour2").toString(), QStringLiteral("rgb(0, 0, 255)"));
+  EXPECT_EQ(page_.value("ink2").toString(),
+            QStringLiteral("rgb(255, 255, 255)"));  // white on the alarm colour
+  EXPECT_EQ(page_.value("name1").toString(), Q("Piec łódź"));
+  EXPECT_EQ(page_.value("active").toString(), QStringLiteral("Channel 2"));
+  EXPECT_EQ(page_.value("language").toString(), Q(t.Language));
+  EXPECT_EQ(page_.value("phase").toString(), Q(t.Measuring));
+  EXPECT_EQ(page_.value("markers").toString(), Q(t.Ended));
+  EXPECT_EQ(page_.value("level2").toString(), Q(t.Low));
+  EXPECT_EQ(page_.value("recent").toString(), Q(t.Recent));
+  EXPECT_TRUE(page_.value("missing2").toString().endsWith(QStringLiteral(": 2"))) << Shown();
+  EXPECT_TRUE(page_.value("body").toString().contains(QStringLiteral("ALARM !!!")));
+  // Both lines drawn, each in its colour.
+  EXPECT_EQ(page_.value("lines").toString(), QStringLiteral("1,2"));
+  EXPECT_GT(page_.value("ink").toObject().value("red").toInt(), 20) << Shown();
+  EXPECT_GT(page_.value("ink").toObject().value("blue").toInt(), 20) << Shown();
 
-class WebPageLanguageTest : public WebPageTest, public ::testing::WithParamInterface<LanguageCase> {};
-
-TEST_P(WebPageLanguageTest, ShowsTheStateAsGivenInTheProgramsLanguageAndCarriesTheToken) {
-  const LanguageCase& c = GetParam();
-  TFakeApi api(State(c.language, "-0012.5", "#0000ff", "low", 16));
-  TBrowser browser;
-  ASSERT_TRUE(browser.Ready()) << browser.Error();
-  ASSERT_TRUE(browser.Navigate("http://127.0.0.1:" + std::to_string(api.Port()) + "/?token=" + kTokenQuery));
-  QJsonObject page;
-  ASSERT_TRUE(WaitForPage(
-      browser,
-      [](const QJsonObject& p) { return p.value("value2") == "-0012.5" && p.value("columns").toInt() >= 3; },
-      page))
-      << Shown(page);
-  EXPECT_EQ(page.value("value1").toString(), QStringLiteral(" 123.4"));  // the text as given, space kept
-  EXPECT_EQ(page.value("colour2").toString(), QStringLiteral("rgb(0, 0, 255)"));
-  EXPECT_EQ(page.value("name1").toString(), QString::fromUtf8("Piec łódź"));
-  EXPECT_EQ(page.value("active").toString(), QStringLiteral("Channel 2"));
-  EXPECT_EQ(page.value("phase").toString(), QString::fromUtf8(c.phase));
-  EXPECT_EQ(page.value("markers").toString(), QString::fromUtf8(c.ended));
-  EXPECT_EQ(page.value("level2").toString(), QString::fromUtf8(c.low));
-  EXPECT_EQ(page.value("recent").toString(), QString::fromUtf8(c.recent));
-  EXPECT_TRUE(page.value("missing2").toString().endsWith(QStringLiteral(": 2"))) << Shown(page);
-  EXPECT_EQ(page.value("lines").toString(), QStringLiteral("1,2"));
-  // Every request the page made carried its token: the page, its files, the API and the stream.
-  EXPECT_EQ(api.Refused(), 0);
-  EXPECT_GE(api.Requests("/api/state"), 1);
-  EXPECT_GE(api.Requests("/api/series"), 1);
-  EXPECT_GE(api.Requests("/events"), 1);
+  // The server refuses anything without the token, so the style sheet applied, the state and lines
+  // shown and the stream live mean each request carried it; those the browser lists say so too.
+  EXPECT_EQ(page_.value("header").toString(), QStringLiteral("rgb(43, 58, 74)"));  // from style.css
+  const QJsonArray resources = page_.value("resources").toArray();
+  EXPECT_GE(resources.size(), 4);  // the page, its two files and at least one series
+  for (const QJsonValue& r : resources) {
+    const QString name = r.toObject().value("name").toString();
+    EXPECT_TRUE(name.contains(QStringLiteral("token=") + kTokenQuery)) << name.toStdString();
+    const int status = r.toObject().value("status").toInt();
+    EXPECT_TRUE(status == 200 || status == -1) << name.toStdString() << " " << status;
+  }
+  // Without it the page itself is refused.
+  ASSERT_TRUE(browser_->Navigate(Url(false))) << browser_->Error();
+  ASSERT_TRUE(WaitForPage([](const QJsonObject& p) { return p.value("body").toString().contains("token"); }))
+      << Shown();
+  EXPECT_TRUE(page_.value("phase").isNull()) << Shown();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, WebPageLanguageTest,
-    ::testing::Values(LanguageCase{"en", "Measuring", "Ended", "Too low", "Last 3 hours"},
-                      LanguageCase{"pl", "Pomiar", "Zakończony", "Za niska", "Ostatnie 3 godziny"}),
-    [](const auto& info) { return std::string(info.param.language); });
+TEST_F(WebPageTest, FollowsItsEventsCatchesUpWhenTheServerComesBackAndReloadsAfterAReset) {
+  const TTexts& t = Texts();
+  Serve();
+  data_->Value(1, QStringLiteral("+0123.4"));
+  data_->Value(2, QStringLiteral("-0012.5"));
+  data_->Level(2, TWebLevel::Low);
+  Points(1, {{0, 120}, {100, 121}, {200, 125}});
+  Points(2, {{0, -10}, {300, -12.5}});
+  OpenBrowser();
+  ASSERT_TRUE(browser_->Navigate(Url())) << browser_->Error();
+  ASSERT_TRUE(WaitForPage([](const QJsonObject& p) {
+    return p.value("connection") == "live" && p.value("columns").toInt() == 5;
+  })) << Shown();
 
-TEST_F(WebPageTest, FollowsItsEventsAndCatchesUpAfterTheStreamDrops) {
-  TFakeApi api(State("en", "-0012.5", "#0000ff", "low", 0));
-  TBrowser browser;
-  ASSERT_TRUE(browser.Ready()) << browser.Error();
-  ASSERT_TRUE(browser.Navigate("http://127.0.0.1:" + std::to_string(api.Port()) + "/?token=" + kTokenQuery));
-  QJsonObject page;
-  ASSERT_TRUE(WaitForPage(
-      browser,
-      [](const QJsonObject& p) { return p.value("connection") == "live" && p.value("columns").toInt() == 3; },
-      page))
-      << Shown(page);
+  // A live point extends its line by a column; a change of state replaces value, colour and texts.
+  Points(2, {{400, -13}});
+  data_->Value(2, QStringLiteral("+0031.0"));
+  data_->Level(2, TWebLevel::High);
+  data_->Markers(11);
+  ASSERT_TRUE(WaitForPage([](const QJsonObject& p) {
+    return p.value("columns").toInt() == 6 && p.value("value2") == "+0031.0" &&
+           p.value("colour2") == "rgb(255, 0, 0)";
+  })) << Shown();
+  EXPECT_EQ(page_.value("level2").toString(), Q(t.High));
+  EXPECT_EQ(page_.value("markers").toString(), Q(t.Running));
 
-  // A point extends its line by a column; a state event replaces what the page shows.
-  api.Send("point", R"({"channel":2,"tMs":1709630200000,"y":-13.0})");
-  api.Send("state", State("en", "+0031.0", "#ff0000", "high", 11));
-  ASSERT_TRUE(WaitForPage(
-      browser,
-      [](const QJsonObject& p) {
-        return p.value("columns").toInt() == 4 && p.value("value2") == "+0031.0" &&
-               p.value("colour2") == "rgb(255, 0, 0)";
-      },
-      page))
-      << Shown(page);
-  EXPECT_EQ(page.value("level2").toString(), QStringLiteral("Too high"));
-  EXPECT_EQ(page.value("markers").toString(), QStringLiteral("Running"));
+  // The program ends and starts again on the same port with a run of its own: the page notices the
+  // lost stream, reconnects by itself and shows the new run, lines included.
+  const int port = server_->Port();
+  server_.reset();
+  ASSERT_TRUE(WaitForPage([](const QJsonObject& p) { return p.value("connection") == "lost"; })) << Shown();
+  Serve(port);
+  ASSERT_EQ(server_->Port(), port);
+  data_->Value(2, QStringLiteral("+0040.0"));
+  data_->Level(2, TWebLevel::High);
+  Points(1, {{1000, 130}, {1100, 131}});
+  Points(2, {{1000, 40}});
+  ASSERT_TRUE(WaitForPage([](const QJsonObject& p) {
+    return p.value("connection") == "live" && p.value("value2") == "+0040.0" &&
+           p.value("columns").toInt() == 3;
+  })) << Shown();
+  EXPECT_EQ(page_.value("colour2").toString(), QStringLiteral("rgb(255, 0, 0)"));
 
-  // While the stream is down the state changes; the page reconnects by itself and shows it.
-  const int seriesBefore = api.Requests("/api/series");
-  api.SetState(State("en", "+0040.0", "#ff0000", "high", 11));
-  api.DropStream();
-  ASSERT_TRUE(WaitForPage(
-      browser,
-      [&](const QJsonObject& p) {
-        return api.Requests("/events") >= 2 && p.value("connection") == "live" &&
-               p.value("value2") == "+0040.0";
-      },
-      page))
-      << Shown(page);
-  EXPECT_GT(api.Requests("/api/series"), seriesBefore);
-
-  // After a reset (a log was opened) the page loads the series anew.
-  const int seriesAtReset = api.Requests("/api/series");
-  api.Send("reset", "{}");
-  ASSERT_TRUE(WaitForPage(
-      browser,
-      [&](const QJsonObject& p) {
-        return api.Requests("/api/series") > seriesAtReset && p.value("columns").toInt() == 3;
-      },
-      page))
-      << Shown(page);
-  EXPECT_EQ(api.Refused(), 0);
+  // A log is opened: the lines empty, and its points come through the series alone, after the page
+  // has already loaded the empty one.
+  data_->LinesCleared();
+  data_->Phase(TWebPhase::Replayed);
+  ASSERT_TRUE(WaitForPage([](const QJsonObject& p) { return p.value("columns").toInt() == 0; })) << Shown();
+  Points(1, {{0, 20}, {60, 22}, {120, 25}, {180, 24}});
+  ASSERT_TRUE(WaitForPage([](const QJsonObject& p) { return p.value("columns").toInt() == 4; })) << Shown();
+  EXPECT_EQ(page_.value("lines").toString(), QStringLiteral("1,2"));
 }
 
 }  // namespace

@@ -48,6 +48,11 @@
   let seriesGeneration = 0; // a newer request makes an older answer stale
   let refetchTimer = 0;
   let drawPending = false;
+  let stateEvents = 0;      // a fetched state older than an event's is dropped
+  // After a reset (a log was opened) the lines' points come through /api/series only: each change
+  // of state may mean more of them.
+  let pointsUnannounced = false;
+  let reloadTimer = 0;
 
   // The page's own ?token= goes onto every request, so a page opened with a token can use the API.
   const token = new URLSearchParams(location.search).get('token');
@@ -174,11 +179,26 @@
     if (key !== linesKey) {
       linesKey = key;
       loadSeries().catch(() => {});
+    } else if (pointsUnannounced || s.phase === 'replayed') {
+      reloadSeriesSoon();
     }
   }
 
+  // The stream gives the state as its first event and on every change; this is only for when the
+  // stream skipped events.
   async function loadState() {
-    showState(await getJson(api('api/state')));
+    const before = stateEvents;
+    const s = await getJson(api('api/state'));
+    if (stateEvents === before) showState(s);
+  }
+
+  // At most one series request per half second, and one after the last change.
+  function reloadSeriesSoon() {
+    if (reloadTimer) return;
+    reloadTimer = setTimeout(() => {
+      reloadTimer = 0;
+      loadSeries().catch(() => {});
+    }, 500);
   }
 
   // ---- series ----
@@ -426,20 +446,26 @@
   // ---- events ----
 
   // Each (re)connection reloads state and series: events sent while it was away are not replayed.
+  // Every stream begins with the state, and the series is loaded again for it.
   let retry = 1000;
   function connect() {
     const events = new EventSource(api('events'));
     events.addEventListener('open', () => {
       retry = 1000;
       showConnection('live');
-      linesKey = '';  // the state's answer reloads the series too
-      loadState().catch(() => {});
+      linesKey = '';
     });
-    events.addEventListener('state', (e) => showState(JSON.parse(e.data)));
+    events.addEventListener('state', (e) => {
+      ++stateEvents;
+      showState(JSON.parse(e.data));
+    });
     events.addEventListener('point', (e) => addPoint(JSON.parse(e.data)));
     events.addEventListener('reset', () => {
+      // A log was opened, the lines' times moved, or this page fell behind the stream: the state
+      // usually follows at once; asked for in case it does not.
       lines = new Map();
       linesKey = '';
+      pointsUnannounced = true;
       scheduleDraw();
       loadState().catch(() => {});
     });
