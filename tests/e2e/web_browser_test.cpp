@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "device/commands.h"
+#include "frame/colours.h"
 #include "measuring_fixture.h"
 #include "support/browser.h"
 #include "support/form_controls.h"
@@ -78,17 +80,24 @@ class WebBrowserTest : public MeasuringTest {
 };
 
 TEST_F(WebBrowserTest, ShowsTheWindowsValuesAndAnAlarmAsItBegins) {
-  TSettings s = Channels(2);
-  for (int k = 1; k <= 2; ++k) {
+  TSettings s = Channels(4);
+  const char* names[] = {"Room", "Cooling", "Kiln top", "Kiln base"};
+  for (int k = 1; k <= 4; ++k) {
+    s.ChannelName[k] = QString::fromLatin1(names[k - 1]);
     s.LineShown[k] = true;  // the page charts the lines the window shows
     s.LineColour[k] = kStartColours[k - 1];
   }
   s.AlarmOn[1] = true;  // channel 1: 21.4 against 25/22: below the band from the first pass
   s.HighLimit[2] = QStringLiteral("30");
   s.LowLimit[2] = QStringLiteral("20");  // channel 2: 35 is too high, once its alarm is switched on
-  StartWith({"--channel", "1=const:21.4", "--channel", "2=const:35"}, s);
+  // Channels 3 and 4 heat up over the run's passes, as a furnace does.
+  const int passMs = kQueryPauseMs + (Edition().AddressedMeters ? 0 : 2000);
+  StartWith({"--query-step", std::to_string(passMs / 1000.0), "--channel", "1=const:21.4", "--channel",
+             "2=const:35", "--channel", "3=heat:20:180:400", "--channel", "4=heat:18:120:500"},
+            s);
   ASSERT_NE(program_.WebServer, nullptr);
   ASSERT_TRUE(Connect());
+  MeasureFaster(5 * kFactor);
   Press();  // Measure
   ASSERT_TRUE(WaitForRows(1));
 
@@ -112,7 +121,7 @@ TEST_F(WebBrowserTest, ShowsTheWindowsValuesAndAnAlarmAsItBegins) {
   // The chart draws both lines from the run's points.
   ASSERT_TRUE(WaitForPage(
       browser,
-      [](const QJsonObject& p) { return p.value("lines") == "1,2" && p.value("columns").toInt() >= 2; },
+      [](const QJsonObject& p) { return p.value("lines") == "1,2,3,4" && p.value("columns").toInt() >= 8; },
       page))
       << QJsonDocument(page).toJson().constData();
 
@@ -135,6 +144,7 @@ TEST_F(WebBrowserTest, ShowsTheWindowsValuesAndAnAlarmAsItBegins) {
   // For the user guide: the page on a phone during this run.
   const QByteArray shot = qgetenv("THERMOLOG_WEB_SCREENSHOT");
   if (!shot.isEmpty()) {
+    ASSERT_TRUE(WaitForRows(40));  // the furnace's lines well on their way
     TBrowser phone(TViewport{412, 915, true});
     ASSERT_TRUE(phone.Ready()) << phone.Error();
     ASSERT_TRUE(phone.Navigate(Url())) << phone.Error();
