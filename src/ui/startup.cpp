@@ -14,6 +14,7 @@
 #include "ui/main_window.h"
 #include "ui/markers_button.h"
 #include "ui/measuring.h"
+#include "ui/notifier.h"
 #include "ui/open_log.h"
 #include "ui/polish_captions.h"
 #include "ui/qt_translations.h"
@@ -83,6 +84,11 @@ int StartProgram(TProgram& p) {
   p.Form3 = std::make_unique<TForm3>(*p.Form1);
   p.Form1->SetSettingsWindow(p.Form3.get());
   p.Measuring = std::make_unique<TMeasuring>(p);
+  if (const auto bus = p.NotificationBus ? p.NotificationBus : SessionBus()) {
+    p.Notifier = std::make_unique<TDesktopNotifier>(
+        *bus, *p.Form1, [&p](int channel) { return p.Settings.Get().ChannelName[channel]; });
+    p.Watch.Add(p.Notifier.get());
+  }
   TForm1* f = p.Form1.get();
   QObject::connect(f, &TForm1::MarkersClicked, f, [&p] { Button1Click(p); });
   QObject::connect(f, &TForm1::OpenClicked, f, [&p] { Otwrz1Click(p); });

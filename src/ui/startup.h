@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <memory>
+#include <optional>
 
 #include "acquisition/run_state.h"
 #include "frame/settings.h"
 #include "ui/run_watch.h"
 #include "web/web_options.h"
 
+class TDesktopNotifier;
 class TDialogs;
 class TForm1;
 class TForm3;
@@ -37,6 +40,8 @@ struct TProgram {
   std::unique_ptr<TWebData> WebData;
   std::unique_ptr<TWebListener> WebListener;
   std::unique_ptr<TWebServer> WebServer;
+  std::optional<QDBusConnection> NotificationBus;  // empty: the user's session bus, if any
+  std::unique_ptr<TDesktopNotifier> Notifier;      // one of Watch's listeners, when there is a bus
   std::unique_ptr<TForm1> Form1;
   std::unique_ptr<TForm3> Form3;
   std::unique_ptr<TMeasuring> Measuring;  // declared last: it ends its threads before the windows go
