@@ -119,6 +119,14 @@ TEST_F(WebServerTest, EveryPageFileIsServedAsBuilt) {
   }
 }
 
+// A phone on a weak network loads the whole view at once: the page and every file it uses.
+TEST(PageFilesTest, ThePageAndItsFilesWeighLessThan100KB) {
+  std::size_t bytes = 0;
+  for (const TPageFile& f : PageFiles()) bytes += f.Body.size();
+  EXPECT_GT(bytes, 0u);
+  EXPECT_LT(bytes, 100u * 1000u);
+}
+
 TEST_F(WebServerTest, HeadAnswersWithoutBody) {
   StartServer();
   const httplib::Result get = client_->Get("/");
