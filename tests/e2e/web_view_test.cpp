@@ -80,7 +80,7 @@ TEST_F(WebViewTest, MeasuringGoesOnWhileClientsMisbehave) {
   ASSERT_TRUE(ended);
   EXPECT_TRUE(seen.StalledStarted);
   EXPECT_EQ(seen.Refused, 1000 - 127);
-  EXPECT_EQ(seen.Statuses, (std::vector<int>{405, 405, 404, 404, 400, 400, 400}));
+  EXPECT_EQ(seen.Statuses, (std::vector<int>{405, 405, 404, 404, 400, 400, 431}));
 
   // Measuring went on, and goes on.
   const int rows = static_cast<int>(Rows().size());
