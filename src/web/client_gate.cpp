@@ -1,5 +1,7 @@
 #include "web/client_gate.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -147,6 +149,10 @@ bool TClientGate::process_and_close_socket(socket_t sock) {
   }
   // A client that stops reading fills a small buffer soon; the write timeout then drops it.
   setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &limits_.SendBuffer, sizeof limits_.SendBuffer);
+  // An answer goes out in two writes (head, body); without this the body of a kept-alive answer
+  // waits for the client's delayed acknowledgement, some 40 ms.
+  const int noDelay = 1;
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   const int handle = open_.Add(sock);
   if (handle < 0) shutdown(sock, SHUT_RDWR);  // the server is stopping
   Serve(sock);
