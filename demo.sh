@@ -22,7 +22,8 @@ for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
 
 echo "working directory: $demo/work (the log is talvek1.txt there)"
 echo "instrument: $link -> $(readlink "$link")"
-run=(env HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config")
+# The live view on this computer only, on a port the system picks: the program prints its address.
+run=(env HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" THERMOLOG_WEB="${THERMOLOG_WEB:-127.0.0.1:0}")
 if [ -z "${DISPLAY:-}" ]; then
   echo "no DISPLAY: running under Xvfb for 5 seconds, as a smoke test" >&2
   (cd "$demo/work" && timeout 5 xvfb-run -a "${run[@]}" "$OLDPWD/build/thermolog-en") || [ $? -eq 124 ]

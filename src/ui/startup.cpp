@@ -58,6 +58,11 @@ int StartWebView(TProgram& p) {
     p.WebServer.reset();
     return StartFailed(p, error);
   }
+  // Where to point the browser; with port 0 the system chose it, and only this line tells.
+  const bool v6 = p.Web.Address.find(':') != std::string::npos;
+  std::fprintf(stderr, "%s: live view on http://%s%s%s:%d/\n",
+               qPrintable(QCoreApplication::applicationName()), v6 ? "[" : "", p.Web.Address.c_str(),
+               v6 ? "]" : "", p.WebServer->Port());
   return 0;
 }
 

@@ -120,7 +120,7 @@ TEST(Arguments, AWebViewItCannotHaveStopsTheStartAndSaysWhy) {
     EXPECT_EQ(FirstErrorLine(web, dir.path()), says);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("talvek1.txt"))));  // it did not start
   }
-  // A value it can have: it starts as always.
+  // A value it can have: it starts as always, and says where the view is.
   QTemporaryDir dir;
   ASSERT_EQ(SaveConfiguration(dir.filePath(QString::fromLatin1(kConfigFileName)), StartSettings()),
             QString());
@@ -128,6 +128,7 @@ TEST(Arguments, AWebViewItCannotHaveStopsTheStartAndSaysWhy) {
   std::string errors;
   EXPECT_TRUE(StartsWith({}, dir.path(), &errors)) << errors;
   ::unsetenv("THERMOLOG_WEB");
+  EXPECT_NE(errors.find(": live view on http://127.0.0.1:"), std::string::npos) << errors;
 }
 
 }  // namespace
