@@ -26,34 +26,54 @@ struct TColumnStarts {
 };
 
 long long PointMs(const TColumnStarts& s, int c, double x, TLocalTime& time) {
-  if (s.OffsetMs[c] == s.OffsetMs[c + 1]) return std::llround(s.Wall(x) - s.OffsetMs[c]);
-  return std::llround(time.UnixMs(x + s.Origin));
+  if (s.OffsetMs[c] != s.OffsetMs[c + 1]) return std::llround(time.UnixMs(x + s.Origin));
+  const double ms = s.Wall(x) - s.OffsetMs[c];
+  return std::fabs(ms) < 9e15 ? NearestWhole(ms) : std::llround(ms);
 }
 
-void AppendColumns(std::string& out, const TPointStore& p, const TColumnStarts& s, TLocalTime& time) {
+// How many columns ahead the summaries a column reads are asked from memory.
+constexpr int kAhead = 4;
+
+// Two passes over the line's points from the first column to the last. The first finds where each
+// column's points end, galloping on from where the previous column's ended. The second reads each
+// column's extremes from the summaries of its whole blocks and the points of the two blocks it
+// shares with its neighbours, which the first pass brought into the cache; the summaries of a
+// column a few ahead are asked for meanwhile, so that their misses overlap rather than queue. A
+// column is written into a buffer of its largest size and appended whole.
+void AppendColumns(std::string& out, const TPointStore& p, const TColumnStarts& s, TLocalTime& time,
+                   std::vector<std::size_t>& ends) {
   const int width = int(s.X.size()) - 1;
-  std::size_t lo = p.LowerBound(s.X[0]);
+  const std::size_t first = p.LowerBound(s.X[0]);
   const std::size_t endAll = p.UpperBound(s.X.back());
-  bool firstColumn = true;
-  for (int c = 0; c < width && lo < endAll; ++c) {
+  ends.assign(std::size_t(width) + 1, endAll);
+  ends[0] = first;
+  for (int c = 0; c + 1 < width && ends[std::size_t(c)] < endAll; ++c) {
     const double next = s.X[c + 1];
-    const std::size_t end =
-        c + 1 == width ? endAll : p.FirstBeyond(lo, endAll, [next](double x) { return x >= next; });
+    ends[std::size_t(c) + 1] =
+        p.FirstBeyond(ends[std::size_t(c)], endAll, [next](double x) { return x >= next; });
+  }
+  for (int c = 0; c < kAhead && c < width; ++c) p.Prefetch(ends[std::size_t(c)], ends[std::size_t(c) + 1]);
+  bool firstColumn = true;
+  char column[8 + 6 * kJsonNumberMax];
+  for (int c = 0; c < width; ++c) {
+    if (c + kAhead < width) p.Prefetch(ends[std::size_t(c + kAhead)], ends[std::size_t(c + kAhead) + 1]);
+    const std::size_t lo = ends[std::size_t(c)], end = ends[std::size_t(c) + 1];
     if (end > lo) {
-      const TMinMax m = p.MinMax(lo, end);
-      if (!firstColumn) out += ',';
+      const TLowHigh m = p.LowHigh(lo, end);
+      char* at = column;
+      if (!firstColumn) *at++ = ',';
       firstColumn = false;
-      out += '[';
-      AppendJsonInt(out, PointMs(s, c, p.X(lo), time));
-      out += ',';
-      AppendJsonInt(out, PointMs(s, c, p.X(end - 1), time));
+      *at++ = '[';
+      at = WriteJsonInt(at, PointMs(s, c, p.X(lo), time));
+      *at++ = ',';
+      at = WriteJsonInt(at, PointMs(s, c, p.X(end - 1), time));
       for (const double v : {p.Y(lo), m.Lo, m.Hi, p.Y(end - 1)}) {
-        out += ',';
-        AppendJsonNumber(out, v);
+        *at++ = ',';
+        at = WriteJsonNumber(at, v);
       }
-      out += ']';
+      *at++ = ']';
+      out.append(column, at);
     }
-    lo = end;
   }
 }
 
@@ -77,7 +97,13 @@ std::string SeriesJson(const std::vector<TSeriesLine>& lines, double origin,
     }
   }
   std::string out;
-  out.reserve(64 + lines.size() * (96 + std::size_t(width) * 64));
+  // Room for the longest text, so that it is never copied as it grows; the room beyond what is
+  // written is never touched.
+  std::size_t room = 64;
+  for (const TSeriesLine& l : lines)
+    room +=
+        96 + 6 * l.Name->size() + std::min(std::size_t(width), l.Points->Size()) * (8 + 6 * kJsonNumberMax);
+  out.reserve(room);
   out += "{\"fromMs\":";
   if (fromMs)
     AppendJsonInt(out, *fromMs);
@@ -99,6 +125,7 @@ std::string SeriesJson(const std::vector<TSeriesLine>& lines, double origin,
       starts.OffsetMs.push_back(1000.0 * std::round((starts.Wall(x) - time.UnixMs(x + origin)) / 1000.0));
     }
   }
+  std::vector<std::size_t> ends;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TSeriesLine& l = lines[i];
     if (i > 0) out += ',';
@@ -109,7 +136,7 @@ std::string SeriesJson(const std::vector<TSeriesLine>& lines, double origin,
     out += ",\"colour\":";
     AppendJsonString(out, ColourText(l.Colour));
     out += ",\"columns\":[";
-    if (!starts.X.empty() && !l.Points->Empty()) AppendColumns(out, *l.Points, starts, time);
+    if (!starts.X.empty() && !l.Points->Empty()) AppendColumns(out, *l.Points, starts, time, ends);
     out += "]}";
   }
   out += "]}";
