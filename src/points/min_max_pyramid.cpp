@@ -149,16 +149,6 @@ void TMinMaxPyramid::FoldBlockValues(std::size_t firstBlock, std::size_t endBloc
   m = {lo, hi};
 }
 
-void TMinMaxPyramid::Prefetch(std::size_t firstBlock, std::size_t endBlock) const {
-  for (std::size_t level = 0; firstBlock < endBlock; ++level) {
-    const TMinMax* nodes = levels_[level].data();
-    if (firstBlock & 1) __builtin_prefetch(nodes + firstBlock++);
-    if (endBlock & 1) __builtin_prefetch(nodes + --endBlock);
-    firstBlock >>= 1;
-    endBlock >>= 1;
-  }
-}
-
 std::size_t TMinMaxPyramid::Bytes() const {
   std::size_t bytes = levels_.capacity() * sizeof(std::vector<TMinMax>);
   for (const auto& level : levels_) bytes += level.capacity() * sizeof(TMinMax);

@@ -78,8 +78,6 @@ class TMinMaxPyramid {
   void FoldBlocks(std::size_t firstBlock, std::size_t endBlock, TMinMax& m) const;
   // Folds the extremes of the complete blocks [firstBlock, endBlock) into `m`, values only.
   void FoldBlockValues(std::size_t firstBlock, std::size_t endBlock, TLowHigh& m) const;
-  // Asks the memory for the summaries the two folds of [firstBlock, endBlock) read, without waiting.
-  void Prefetch(std::size_t firstBlock, std::size_t endBlock) const;
 
   std::size_t Bytes() const;  // heap memory held
 

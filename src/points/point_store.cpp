@@ -242,12 +242,6 @@ TLowHigh TPointStore::LowHigh(std::size_t first, std::size_t end) const {
   return m;
 }
 
-void TPointStore::Prefetch(std::size_t first, std::size_t end) const {
-  const std::size_t firstBlock = (first + kBlock - 1) / kBlock;
-  const std::size_t endBlock = end / kBlock;
-  if (firstBlock < endBlock) pyramid_.Prefetch(firstBlock, endBlock);
-}
-
 std::size_t TPointStore::Bytes() const {
   return small_.size() * sizeof(TChunk) + small_.capacity() * sizeof(small_[0]) +
          slabs_.size() * THugeSlab::kBytes + slabs_.capacity() * sizeof(slabs_[0]) +

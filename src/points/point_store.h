@@ -63,10 +63,6 @@ class TPointStore {
   // The lowest and highest value of [first, end), first < end <= Size(): MinMax's values (of
   // equal values such as -0 and 0, either one), several times cheaper.
   TLowHigh LowHigh(std::size_t first, std::size_t end) const;
-  // Asks the memory for the summaries MinMax(first, end) and LowHigh(first, end) read, without
-  // waiting for them; first <= end. For a caller that knows its next ranges: their cache misses
-  // then overlap rather than queue.
-  void Prefetch(std::size_t first, std::size_t end) const;
 
   std::size_t Bytes() const;  // heap memory held (chunks, chunk table, block summaries)
 

@@ -31,33 +31,21 @@ long long PointMs(const TColumnStarts& s, int c, double x, TLocalTime& time) {
   return std::fabs(ms) < 9e15 ? NearestWhole(ms) : std::llround(ms);
 }
 
-// How many columns ahead the summaries a column reads are asked from memory.
-constexpr int kAhead = 4;
-
-// Two passes over the line's points from the first column to the last. The first finds where each
-// column's points end, galloping on from where the previous column's ended. The second reads each
-// column's extremes from the summaries of its whole blocks and the points of the two blocks it
-// shares with its neighbours, which the first pass brought into the cache; the summaries of a
-// column a few ahead are asked for meanwhile, so that their misses overlap rather than queue. A
-// column is written into a buffer of its largest size and appended whole.
-void AppendColumns(std::string& out, const TPointStore& p, const TColumnStarts& s, TLocalTime& time,
-                   std::vector<std::size_t>& ends) {
+// One pass over the line's points from the first column to the last: each column's points start
+// where the previous column's ended, and its end is found by galloping on from there. The extremes
+// come from the summaries of its whole blocks and the points of the two blocks it shares with its
+// neighbours, which that search has just brought into the cache. A column is written into a
+// buffer of its largest size and appended whole.
+void AppendColumns(std::string& out, const TPointStore& p, const TColumnStarts& s, TLocalTime& time) {
   const int width = int(s.X.size()) - 1;
-  const std::size_t first = p.LowerBound(s.X[0]);
+  std::size_t lo = p.LowerBound(s.X[0]);
   const std::size_t endAll = p.UpperBound(s.X.back());
-  ends.assign(std::size_t(width) + 1, endAll);
-  ends[0] = first;
-  for (int c = 0; c + 1 < width && ends[std::size_t(c)] < endAll; ++c) {
-    const double next = s.X[c + 1];
-    ends[std::size_t(c) + 1] =
-        p.FirstBeyond(ends[std::size_t(c)], endAll, [next](double x) { return x >= next; });
-  }
-  for (int c = 0; c < kAhead && c < width; ++c) p.Prefetch(ends[std::size_t(c)], ends[std::size_t(c) + 1]);
   bool firstColumn = true;
   char column[8 + 6 * kJsonNumberMax];
-  for (int c = 0; c < width; ++c) {
-    if (c + kAhead < width) p.Prefetch(ends[std::size_t(c + kAhead)], ends[std::size_t(c + kAhead) + 1]);
-    const std::size_t lo = ends[std::size_t(c)], end = ends[std::size_t(c) + 1];
+  for (int c = 0; c < width && lo < endAll; ++c) {
+    const double next = s.X[c + 1];
+    const std::size_t end =
+        c + 1 == width ? endAll : p.FirstBeyond(lo, endAll, [next](double x) { return x >= next; });
     if (end > lo) {
       const TLowHigh m = p.LowHigh(lo, end);
       char* at = column;
@@ -74,6 +62,7 @@ void AppendColumns(std::string& out, const TPointStore& p, const TColumnStarts& 
       *at++ = ']';
       out.append(column, at);
     }
+    lo = end;
   }
 }
 
@@ -125,7 +114,6 @@ std::string SeriesJson(const std::vector<TSeriesLine>& lines, double origin,
       starts.OffsetMs.push_back(1000.0 * std::round((starts.Wall(x) - time.UnixMs(x + origin)) / 1000.0));
     }
   }
-  std::vector<std::size_t> ends;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TSeriesLine& l = lines[i];
     if (i > 0) out += ',';
@@ -136,7 +124,7 @@ std::string SeriesJson(const std::vector<TSeriesLine>& lines, double origin,
     out += ",\"colour\":";
     AppendJsonString(out, ColourText(l.Colour));
     out += ",\"columns\":[";
-    if (!starts.X.empty() && !l.Points->Empty()) AppendColumns(out, *l.Points, starts, time, ends);
+    if (!starts.X.empty() && !l.Points->Empty()) AppendColumns(out, *l.Points, starts, time);
     out += "]}";
   }
   out += "]}";
