@@ -61,7 +61,7 @@ class TPointStore {
   // Lowest and highest point of [first, end), first < end <= Size().
   TMinMax MinMax(std::size_t first, std::size_t end) const;
   // The lowest and highest value of [first, end), first < end <= Size(): MinMax's values (of
-  // equal values such as -0 and 0, either one), several times cheaper.
+  // equal values such as -0 and 0, either one), without the branches that keep their places.
   TLowHigh LowHigh(std::size_t first, std::size_t end) const;
 
   std::size_t Bytes() const;  // heap memory held (chunks, chunk table, block summaries)
