@@ -32,7 +32,8 @@ struct TMonth {
     for (std::size_t i = 0; i < kPoints; ++i) xs[i] = kStart + kDays * double(i) / kPoints;
     for (int k = 1; k <= 9; ++k) {
       double y = 20;
-      for (double& v : ys) v = y += std::normal_distribution<double>(0, 1)(random);
+      // A meter's readings: tenths of a degree, read from its text into the nearest double.
+      for (double& v : ys) v = std::round((y += std::normal_distribution<double>(0, 1)(random)) * 10) / 10;
       Data.Points(k, xs.data(), ys.data(), sizeof(double), kPoints);
     }
     Data.Settle();

@@ -129,6 +129,26 @@ void TMinMaxPyramid::FoldBlocks(std::size_t firstBlock, std::size_t endBlock, TM
   }
 }
 
+void TMinMaxPyramid::FoldBlockValues(std::size_t firstBlock, std::size_t endBlock, TLowHigh& m) const {
+  double lo = m.Lo, hi = m.Hi;
+  for (std::size_t level = 0; firstBlock < endBlock; ++level) {
+    const TMinMax* nodes = levels_[level].data();
+    if (firstBlock & 1) {
+      const TMinMax& n = nodes[firstBlock++];
+      lo = n.Lo < lo ? n.Lo : lo;
+      hi = n.Hi > hi ? n.Hi : hi;
+    }
+    if (endBlock & 1) {
+      const TMinMax& n = nodes[--endBlock];
+      lo = n.Lo < lo ? n.Lo : lo;
+      hi = n.Hi > hi ? n.Hi : hi;
+    }
+    firstBlock >>= 1;
+    endBlock >>= 1;
+  }
+  m = {lo, hi};
+}
+
 std::size_t TMinMaxPyramid::Bytes() const {
   std::size_t bytes = levels_.capacity() * sizeof(std::vector<TMinMax>);
   for (const auto& level : levels_) bytes += level.capacity() * sizeof(TMinMax);

@@ -14,6 +14,13 @@ struct TMinMax {
   std::uint32_t HiAt;
 };
 
+// The lowest and the highest value of a run of points, without where they are: for a caller that
+// shows only the values, found without a branch per value.
+struct TLowHigh {
+  double Lo;
+  double Hi;
+};
+
 // The double stored at p (any alignment): a member of a struct in an array, reached by its stride.
 inline double DoubleAt(const unsigned char* p) {
   double v;
@@ -69,6 +76,8 @@ class TMinMaxPyramid {
 
   // Folds the extremes of the complete blocks [firstBlock, endBlock) into `m`.
   void FoldBlocks(std::size_t firstBlock, std::size_t endBlock, TMinMax& m) const;
+  // Folds the extremes of the complete blocks [firstBlock, endBlock) into `m`, values only.
+  void FoldBlockValues(std::size_t firstBlock, std::size_t endBlock, TLowHigh& m) const;
 
   std::size_t Bytes() const;  // heap memory held
 

@@ -177,8 +177,25 @@ std::size_t TPointStore::UpperBound(double x) const {
   return FirstBeyond(0, size_, [x](double v) { return x < v; });
 }
 
-void TPointStore::FoldPoints(std::size_t first, std::size_t end, TMinMax& m) const {
-  for (std::size_t i = first; i < end; ++i) FoldPoint(m, Y(i), static_cast<std::uint32_t>(i));
+// Every point folded here comes after those already in m, so a tie never moves an extreme and
+// strict comparisons do what FoldPoint does; the points are walked chunk by chunk.
+void TPointStore::FoldLaterPoints(std::size_t first, std::size_t end, TMinMax& m) const {
+  while (first < end) {
+    const TPoint* p = chunks_[first / kChunk]->P;
+    const std::size_t chunkEnd = std::min(end, (first / kChunk + 1) * kChunk);
+    for (std::size_t i = first; i < chunkEnd; ++i) {
+      const double y = p[i % kChunk].Y;
+      if (y < m.Lo) {
+        m.Lo = y;
+        m.LoAt = static_cast<std::uint32_t>(i);
+      }
+      if (y > m.Hi) {
+        m.Hi = y;
+        m.HiAt = static_cast<std::uint32_t>(i);
+      }
+    }
+    first = chunkEnd;
+  }
 }
 
 TMinMax TPointStore::MinMax(std::size_t first, std::size_t end) const {
@@ -187,12 +204,41 @@ TMinMax TPointStore::MinMax(std::size_t first, std::size_t end) const {
   const std::size_t firstBlock = (first + kBlock - 1) / kBlock;
   const std::size_t endBlock = end / kBlock;
   if (firstBlock >= endBlock) {
-    FoldPoints(first + 1, end, m);
+    FoldLaterPoints(first + 1, end, m);
     return m;
   }
-  FoldPoints(first + 1, firstBlock * kBlock, m);
+  FoldLaterPoints(first + 1, firstBlock * kBlock, m);
   pyramid_.FoldBlocks(firstBlock, endBlock, m);
-  FoldPoints(endBlock * kBlock, end, m);
+  FoldLaterPoints(endBlock * kBlock, end, m);
+  return m;
+}
+
+void TPointStore::FoldValues(std::size_t first, std::size_t end, TLowHigh& m) const {
+  double lo = m.Lo, hi = m.Hi;
+  while (first < end) {
+    const TPoint* p = chunks_[first / kChunk]->P;
+    const std::size_t chunkEnd = std::min(end, (first / kChunk + 1) * kChunk);
+    for (std::size_t i = first; i < chunkEnd; ++i) {
+      const double y = p[i % kChunk].Y;
+      lo = y < lo ? y : lo;
+      hi = y > hi ? y : hi;
+    }
+    first = chunkEnd;
+  }
+  m = {lo, hi};
+}
+
+TLowHigh TPointStore::LowHigh(std::size_t first, std::size_t end) const {
+  TLowHigh m{Y(first), Y(first)};
+  const std::size_t firstBlock = (first + kBlock - 1) / kBlock;
+  const std::size_t endBlock = end / kBlock;
+  if (firstBlock >= endBlock) {
+    FoldValues(first + 1, end, m);
+    return m;
+  }
+  FoldValues(first + 1, firstBlock * kBlock, m);
+  pyramid_.FoldBlockValues(firstBlock, endBlock, m);
+  FoldValues(endBlock * kBlock, end, m);
   return m;
 }
 

@@ -60,6 +60,9 @@ class TPointStore {
 
   // Lowest and highest point of [first, end), first < end <= Size().
   TMinMax MinMax(std::size_t first, std::size_t end) const;
+  // The lowest and highest value of [first, end), first < end <= Size(): MinMax's values (of
+  // equal values such as -0 and 0, either one), without the branches that keep their places.
+  TLowHigh LowHigh(std::size_t first, std::size_t end) const;
 
   std::size_t Bytes() const;  // heap memory held (chunks, chunk table, block summaries)
 
@@ -79,7 +82,8 @@ class TPointStore {
                             std::size_t n);
   void ShiftUpFrom(std::size_t position);
   void SummariseFrom(std::size_t position);
-  void FoldPoints(std::size_t first, std::size_t end, TMinMax& m) const;
+  void FoldLaterPoints(std::size_t first, std::size_t end, TMinMax& m) const;
+  void FoldValues(std::size_t first, std::size_t end, TLowHigh& m) const;
 
   std::vector<TChunk*> chunks_;  // in order; owned by small_ or slabs_
   std::vector<std::unique_ptr<TChunk>>
@@ -115,7 +119,11 @@ std::size_t TPointStore::FirstBeyond(std::size_t from, std::size_t end, Beyond b
     else
       known = mid;
   }
-  // The answer lies in block `known` after `from`, or is the start of the next block.
+  // The answer lies in block `known` after `from`, or is the start of the next block. Its points
+  // are asked from memory all at once, not one bisection step after another.
+  const char* block =
+      reinterpret_cast<const char*>(&chunks_[known * kBlock / kChunk]->P[known * kBlock % kChunk]);
+  for (std::size_t b = 0; b < kBlock * sizeof(TPoint); b += 64) __builtin_prefetch(block + b);
   std::size_t lo = std::max(from + 1, known * kBlock);
   std::size_t hi = std::min(end, (known + 1) * kBlock);
   while (lo < hi) {

@@ -26,32 +26,41 @@ struct TColumnStarts {
 };
 
 long long PointMs(const TColumnStarts& s, int c, double x, TLocalTime& time) {
-  if (s.OffsetMs[c] == s.OffsetMs[c + 1]) return std::llround(s.Wall(x) - s.OffsetMs[c]);
-  return std::llround(time.UnixMs(x + s.Origin));
+  if (s.OffsetMs[c] != s.OffsetMs[c + 1]) return std::llround(time.UnixMs(x + s.Origin));
+  const double ms = s.Wall(x) - s.OffsetMs[c];
+  return std::fabs(ms) < 9e15 ? NearestWhole(ms) : std::llround(ms);
 }
 
+// One pass over the line's points from the first column to the last: each column's points start
+// where the previous column's ended, and its end is found by galloping on from there. The extremes
+// come from the summaries of its whole blocks and the points of the two blocks it shares with its
+// neighbours, which that search has just brought into the cache. A column is written into a
+// buffer of its largest size and appended whole.
 void AppendColumns(std::string& out, const TPointStore& p, const TColumnStarts& s, TLocalTime& time) {
   const int width = int(s.X.size()) - 1;
   std::size_t lo = p.LowerBound(s.X[0]);
   const std::size_t endAll = p.UpperBound(s.X.back());
   bool firstColumn = true;
+  char column[8 + 6 * kJsonNumberMax];
   for (int c = 0; c < width && lo < endAll; ++c) {
     const double next = s.X[c + 1];
     const std::size_t end =
         c + 1 == width ? endAll : p.FirstBeyond(lo, endAll, [next](double x) { return x >= next; });
     if (end > lo) {
-      const TMinMax m = p.MinMax(lo, end);
-      if (!firstColumn) out += ',';
+      const TLowHigh m = p.LowHigh(lo, end);
+      char* at = column;
+      if (!firstColumn) *at++ = ',';
       firstColumn = false;
-      out += '[';
-      AppendJsonInt(out, PointMs(s, c, p.X(lo), time));
-      out += ',';
-      AppendJsonInt(out, PointMs(s, c, p.X(end - 1), time));
+      *at++ = '[';
+      at = WriteJsonInt(at, PointMs(s, c, p.X(lo), time));
+      *at++ = ',';
+      at = WriteJsonInt(at, PointMs(s, c, p.X(end - 1), time));
       for (const double v : {p.Y(lo), m.Lo, m.Hi, p.Y(end - 1)}) {
-        out += ',';
-        AppendJsonNumber(out, v);
+        *at++ = ',';
+        at = WriteJsonNumber(at, v);
       }
-      out += ']';
+      *at++ = ']';
+      out.append(column, at);
     }
     lo = end;
   }
@@ -77,7 +86,13 @@ std::string SeriesJson(const std::vector<TSeriesLine>& lines, double origin,
     }
   }
   std::string out;
-  out.reserve(64 + lines.size() * (96 + std::size_t(width) * 64));
+  // Room for the longest text, so that it is never copied as it grows; the room beyond what is
+  // written is never touched.
+  std::size_t room = 64;
+  for (const TSeriesLine& l : lines)
+    room +=
+        96 + 6 * l.Name->size() + std::min(std::size_t(width), l.Points->Size()) * (8 + 6 * kJsonNumberMax);
+  out.reserve(room);
   out += "{\"fromMs\":";
   if (fromMs)
     AppendJsonInt(out, *fromMs);

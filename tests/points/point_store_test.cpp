@@ -89,6 +89,9 @@ TEST(PointStore, OutOfOrderInsertionsAcrossChunksKeepOrderAndExtremes) {
     ASSERT_EQ(m.HiAt, hi) << a << ".." << b;
     ASSERT_EQ(m.Lo, expected[lo].second);
     ASSERT_EQ(m.Hi, expected[hi].second);
+    const TLowHigh v = s.LowHigh(a, b);
+    ASSERT_EQ(v.Lo, expected[lo].second) << a << ".." << b;
+    ASSERT_EQ(v.Hi, expected[hi].second) << a << ".." << b;
   }
 }
 

@@ -133,6 +133,48 @@ TEST(Series, ColumnsAgreeWithLookingAtEveryPoint) {
   }
 }
 
+// Points placed on the columns' own starts, where a column's end is found: on a start, on a block
+// of the store's summaries that begins there, with equal x across it, alone, or with empty columns
+// between.
+TEST(Series, ColumnsAgreeWithLookingAtEveryPointWherePointsLieOnColumnStarts) {
+  struct TCase {
+    const char* Name;
+    int Width;
+    int PerStart;  // points at each chosen column start (equal x)
+    int Between;   // points spread evenly after it, before the next start
+    int Step;      // every Step-th column start gets points
+  };
+  const TCase cases[] = {
+      {"one point on each start", 10, 1, 0, 1},        {"equal x on each start", 10, 3, 0, 1},
+      {"a block of 32 from each start", 20, 1, 31, 1}, {"two blocks from each start", 7, 1, 63, 1},
+      {"equal x across a block's start", 9, 40, 5, 1}, {"empty columns between", 30, 2, 10, 7},
+      {"a line of one point", 5, 1, 0, 100},
+  };
+  const double fromMs = 1710000000000.0, toMs = fromMs + 3600000.0;
+  for (const TCase& k : cases) {
+    TLocalTime t;
+    std::vector<double> xs, ys;
+    std::mt19937_64 random(5);
+    for (int c = 0; c <= k.Width; c += k.Step) {
+      const double start = ColumnStartX(fromMs, toMs, k.Width, c, 0, t);
+      const double next = ColumnStartX(fromMs, toMs, k.Width, c + 1, 0, t);
+      for (int i = 0; i < k.PerStart; ++i) xs.push_back(start);
+      for (int i = 1; i <= k.Between && c < k.Width; ++i)
+        xs.push_back(start + (next - start) * i / (k.Between + 1));
+    }
+    for (std::size_t i = 0; i < xs.size(); ++i) ys.push_back(double(int(random() % 2001) - 1000) / 10);
+    TWebData data;
+    data.Settings(OneLine());
+    data.Points(1, xs.data(), ys.data(), sizeof(double), xs.size());
+    data.Settle();
+    const auto from = std::int64_t(fromMs), to = std::int64_t(toMs);
+    const QJsonObject got = Query(data, from, to, k.Width);
+    const auto columns = Columns(got[QStringLiteral("lines")][0][QStringLiteral("columns")].toArray());
+    EXPECT_EQ(columns, BruteForce(xs, ys, fromMs, toMs, k.Width, 0)) << k.Name;
+    EXPECT_FALSE(columns.empty()) << k.Name;
+  }
+}
+
 TEST(Series, ARangeBetweenPointsOrBeyondThemHasNoColumns) {
   TWebData data;
   data.Settings(OneLine());
