@@ -16,7 +16,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 fi
 # Build output to standard error: standard output is the table alone.
-cmake --build "$build" -j"$(nproc)" --target chart_bench replay_bench measuring_bench startup_bench_en device_bench window_bench >&2
+cmake --build "$build" -j"$(nproc)" --target chart_bench zoom_bench replay_bench measuring_bench startup_bench_en device_bench window_bench \
+  series_bench load_bench >&2
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/thermolog-bench.XXXXXX")
 run() {  # name program [arguments...]
@@ -28,6 +29,11 @@ run() {  # name program [arguments...]
 }
 # Only the sizes the table shows: 10 000 and 1 000 000 points a line, both kinds of data.
 run chart chart/chart_bench --benchmark_filter='^(OurChart|PlainGraph)/(10000|1000000)/'
+# Every zoom level of both kinds of data at a month's size, and the read-out.
+run zoom chart/zoom_bench --benchmark_filter='^(OurChart/1000000/|ReadoutMove/1000000)'
+run series web/series_bench
+echo "running load..." >&2
+"$build/bench/web/load_bench" 10 >"$out/load.txt" 2>&1 || true  # its verdict is the table's row
 run replay replay/replay_bench --benchmark_filter='BM_(WcL|ReplayIntoChart)'
 run measuring measuring/measuring_bench
 run startup startup/startup_bench_en
@@ -68,6 +74,35 @@ for data, label in ((0, "heating curves"), (1, "worst case: every reading random
         plain = ms(find(chart, f"PlainGraph/{n}/{data}"))
         rows.append((f"chart redraw, {size} points, {label} (641 × 369, all in view)",
                      fmt_ms(ours), f"plain QCustomPlot graph: {fmt_ms(plain)}", f"{plain / ours:.0f}× faster"))
+
+zoom = load("zoom")
+for data, label in ((0, "heating curves"), (1, "every reading random")):
+    frames = [b for b in zoom["benchmarks"] if b["name"].startswith(f"OurChart/1000000/{data}/")
+              and b.get("run_type", "iteration") == "iteration"]
+    worst = max(frames, key=lambda b: ms(b, "cpu_time"))
+    rows.append((f"slowest frame of a zoom, scroll or wheel step at any zoom level, 9 × 1 000 000 points, {label}",
+                 fmt_ms(ms(worst, "cpu_time")), f"of {len(frames)} gestures and zoom levels", "goal 16 ms"))
+move = find(zoom, "ReadoutMove/1000000")
+rows.append(("read-out: one mouse move over 9 × 1 000 000 points (values found and repainted)",
+             fmt_ms(ms(move, "cpu_time")), "", "goal 2 ms"))
+
+series = load("series")
+rows.append(("/api/series of the web view, a whole month at 1 000 columns, 9 × 1 000 000 points",
+             fmt_ms(ms(find(series, "BM_WholeMonth1000"), "cpu_time")),
+             f"the last hour: {fmt_ms(ms(find(series, 'BM_LastHour1000'), 'cpu_time'))}", "goal 5 ms"))
+
+import re
+with open(os.path.join(out, "load.txt")) as f:
+    load_text = f.read()
+for what, label in (("a measuring pass's own CPU", "one measuring pass's own processor time"),
+                    ("the window's longest wait, own share", "the window's longest wait while measuring, own share")):
+    m = re.search(re.escape(what) + r"\s+without clients\s+([\d.]+) ms, with\s+([\d.]+) ms, ratio\s+([\d.]+) "
+                  r"\(limit ([\d.]+) ms\)", load_text)
+    if not m:
+        sys.exit("load_bench gave no figure for " + what + ":\n" + load_text[-2000:])
+    rows.append((f"web view under load (100 /events clients, /api/series 10 times a second): {label}",
+                 fmt_ms(float(m.group(2))), f"without clients: {fmt_ms(float(m.group(1)))}",
+                 f"{float(m.group(3)):.2f}× (limit {fmt_ms(float(m.group(4)))})"))
 
 replay = load("replay")
 into = find(replay, "BM_ReplayIntoChart/")
