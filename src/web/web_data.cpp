@@ -96,21 +96,27 @@ void TWebData::Settle() {
 // ---- feeding
 
 void TWebData::Settings(const TSettings& settings) {
+  // Texts cross to the applying thread as std::string: a QString copy would share its buffer with
+  // the window's, whose last release happens inside Qt where the thread checker cannot follow it.
   struct TCopy {
     int Count;
-    std::array<QString, 10> Names;
+    std::array<std::string, 10> Names;
     std::array<bool, 10> Shown;
     std::array<TColor, 10> Colours;
     bool MarkersShown;
   };
-  TCopy copy{std::clamp(settings.ChannelCount, 1, 9), settings.ChannelName, settings.LineShown,
-             settings.LineColour, settings.MarkersShown};
+  TCopy copy{std::clamp(settings.ChannelCount, 1, 9),
+             {},
+             settings.LineShown,
+             settings.LineColour,
+             settings.MarkersShown};
+  for (int k = 0; k < 10; ++k) copy.Names[k] = settings.ChannelName[k].toStdString();
   Hand([copy = std::move(copy)](TStore& s, TNotes& n) {
     TWebState& w = s.State;
     w.ChannelCount = copy.Count;
     w.MarkersShown = copy.MarkersShown;
     for (int k = 1; k <= 9; ++k) {
-      w.Channels[k].Name = copy.Names[k].toStdString();
+      w.Channels[k].Name = copy.Names[k];
       w.Channels[k].Shown = copy.Shown[k];
       w.Channels[k].LineColour = copy.Colours[k];
     }
@@ -134,8 +140,8 @@ void TWebData::ActiveChannel(int channel) {
 
 void TWebData::Value(int channel, const QString& text) {
   if (!IsChannel(channel)) return;
-  Hand([channel, text](TStore& s, TNotes& n) {
-    s.State.Channels[channel].Value = text.toStdString();
+  Hand([channel, text = text.toStdString()](TStore& s, TNotes& n) {  // as in Settings
+    s.State.Channels[channel].Value = text;
     n.StateChanged = true;
   });
 }
