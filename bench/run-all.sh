@@ -6,7 +6,7 @@
 # serial transport, the window's longest wait while connecting, measuring and saving a 100 MB log.
 # The programs' own outputs (JSON and console) stay in the folder named at the end.
 #   bench/run-all.sh [BUILD_DIR]     (default: build; configured RelWithDebInfo when new)
-# The runs take about three minutes; the machine should be otherwise idle for figures worth comparing.
+# The runs take about five minutes; the machine should be otherwise idle for figures worth comparing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -31,7 +31,7 @@ run() {  # name program [arguments...]
 run chart chart/chart_bench --benchmark_filter='^(OurChart|PlainGraph)/(10000|1000000)/'
 # Every zoom level of both kinds of data at a month's size, and the read-out.
 run zoom chart/zoom_bench --benchmark_filter='^(OurChart/1000000/|ReadoutMove/1000000)'
-run series web/series_bench
+run series web/series_bench --benchmark_repetitions=3
 echo "running load..." >&2
 "$build/bench/web/load_bench" 10 >"$out/load.txt" 2>&1 || true  # its verdict is the table's row
 run replay replay/replay_bench --benchmark_filter='BM_(WcL|ReplayIntoChart)'
