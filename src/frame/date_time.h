@@ -5,6 +5,7 @@
 
 // The program's date-time: days since 1899-12-30 with the time of day as the fraction.
 inline constexpr double kMsPerDay = 86400000.0;
+inline constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 in days since 1899-12-30
 
 double ToDateTime(const QDateTime& local);
 QDateTime FromDateTime(double days);  // local time, to the nearest millisecond
@@ -16,7 +17,7 @@ struct TDateAndTime {
   QTime Time;
 };
 TDateAndTime SplitDateTime(double days);
-double NowLocal();                    // the local clock, read now
+double NowLocal();  // the local clock, read now
 
 QString DateText(double days);  // "yyyy-MM-dd"
 QString TimeText(double days);  // "HH:nn:ss" (hours 00-23)

@@ -1,6 +1,6 @@
 #pragma once
 
-inline constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 in days since 1899-12-30
+#include "frame/date_time.h"
 
 // The chart's x (days since 1899-12-30 in local time) and Unix milliseconds (UTC), both ways, by
 // the C library's time zone rules. The offset from UTC is looked up once per quarter of an hour

@@ -43,8 +43,7 @@ TEST_F(MeasuringTest, ALogThatCannotBeWrittenIsReportedOnceAndLosesNoReading) {
   ASSERT_TRUE(WaitForRows(2));
   // Something takes the log's place: every pass fails to write.
   Press();  // Suspend, so the file is not in the middle of a pass
-  ASSERT_TRUE(QFile::rename(Path(QString::fromLatin1(kDefaultLogName)), Path(QStringLiteral("moved.txt"))));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kDefaultLogName)));
+  ASSERT_TRUE(BlockTheLog());
   const size_t messagesBefore = dialogs_.Messages().size();
   Press();  // Resume
   ASSERT_TRUE(WaitUntil([&] {
@@ -143,8 +142,7 @@ TEST_F(MeasuringTest, SaveAsThatCannotCopyKeepsLoggingToTheCurrentFile) {
 
 TEST_F(MeasuringTest, AHeaderThatCannotBeWrittenClosesThePortForTheNextConnect) {
   StartWith({});
-  ASSERT_TRUE(QFile::remove(Path(QString::fromLatin1(kDefaultLogName))));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kDefaultLogName)));
+  ASSERT_TRUE(BlockTheLog());
   Press();
   ASSERT_TRUE(WaitUntil([this] { return !program_.Measuring->Scanning() && !program_.Measuring->Busy(); }));
   ASSERT_EQ(dialogs_.Messages().size(), 2u);  // found, then the log's error

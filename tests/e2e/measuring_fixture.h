@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
@@ -113,6 +114,12 @@ class MeasuringTest : public FormTest {
     for (int i = 3; i < lines.size(); ++i)
       if (lines[i].endsWith('\r')) rows.push_back(lines[i].chopped(1));
     return rows;
+  }
+  // Something takes the log's place, a folder of its name, so every write of it fails; the log so far
+  // is moved to `movedTo`.
+  bool BlockTheLog(const QString& movedTo = QStringLiteral("moved.txt")) {
+    return QFile::rename(Path(QString::fromLatin1(kDefaultLogName)), Path(movedTo)) &&
+           QDir(Path(QString())).mkdir(QString::fromLatin1(kDefaultLogName));
   }
   bool WaitForRows(int count, const QString& name = QString::fromLatin1(kDefaultLogName)) {
     return WaitUntil([&] { return Rows(name).size() >= count; }, 60000);

@@ -184,8 +184,7 @@ TEST_F(NotifyTest, ALogThatCannotBeWrittenGivesOneNotificationWithTheError) {
   ASSERT_TRUE(WaitForRows(2));
   // Something takes the log's place: every pass fails to write.
   Press();  // Suspend, so the file is not in the middle of a pass
-  ASSERT_TRUE(QFile::rename(Path(QString::fromLatin1(kDefaultLogName)), Path(QStringLiteral("moved.txt"))));
-  ASSERT_TRUE(QDir(Path(QString())).mkdir(QString::fromLatin1(kDefaultLogName)));
+  ASSERT_TRUE(BlockTheLog());
   const size_t messages = dialogs_.Messages().size();
   Press();  // Resume
   ASSERT_TRUE(WaitForNotices(1));

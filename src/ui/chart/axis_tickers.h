@@ -4,11 +4,12 @@
 
 #include <QString>
 
+#include "frame/date_time.h"
+
 // The bottom axis works in QCustomPlot's date-time unit, seconds since 1970-01-01. The program's
 // date-times are local wall-clock days since 1899-12-30; reading them as UTC makes the conversion
 // linear (no time zone or daylight-saving lookups per point), and whole multiples of a step in
 // these seconds are whole minutes, hours and days of the local clock.
-inline constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 in days since 1899-12-30
 inline constexpr double kSecondsPerDay = 86400.0;
 
 inline double KeyOfDays(double days) { return (days - kUnixEpochDays) * kSecondsPerDay; }
